@@ -1,0 +1,61 @@
+#include "app/CommandLine.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdlib>
+
+namespace CommandLine {
+
+namespace {
+
+int printHelp(const QStringList&) {
+    QTextStream out(stdout);
+    out << "Vesk: hold a key, speak, let go; the text appears at the caret.\n\n"
+        << "Usage: vesk                 start the dictation app\n";
+    for (const Mode& mode : modes()) {
+        const QString left = mode.option + (mode.synopsis.isEmpty() ? QString() : " " + mode.synopsis);
+        out << "       vesk " << left.leftJustified(16) << " " << mode.summary << "\n";
+    }
+    return 0;
+}
+
+} // namespace
+
+// Each feature adds its own line here; the mode's code lives beside the feature.
+const std::vector<Mode>& modes() {
+    static const std::vector<Mode> all = {
+        {"--help", "", "show this help", printHelp},
+    };
+    return all;
+}
+
+std::optional<int> runIfRequested(int argc, char** argv) {
+    if (argc < 2)
+        return std::nullopt;
+    const QString first = QString::fromLocal8Bit(argv[1]);
+    const Mode* chosen = nullptr;
+    for (const Mode& mode : modes()) {
+        if (mode.option == first || (first == "-h" && mode.option == "--help"))
+            chosen = &mode;
+    }
+    if (!chosen && !first.startsWith("-"))
+        return std::nullopt;
+
+    // Command-line modes never open a window, even when started from a desktop session.
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName("Vesk");
+    QCoreApplication::setApplicationName("Vesk");
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+
+    if (!chosen) {
+        QTextStream(stderr) << "vesk: unknown option " << first << " (see vesk --help)\n";
+        return 2;
+    }
+    return chosen->run(arguments);
+}
+
+} // namespace CommandLine

@@ -1,0 +1,71 @@
+#include "state/AppFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTimeZone>
+
+#include <unistd.h>
+
+namespace AppFiles {
+
+namespace {
+const QDateTime& referenceDate() {
+    static const QDateTime date(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+    return date;
+}
+} // namespace
+
+QString supportDirectory() {
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    const QString path = base + QStringLiteral("/Vesk");
+    if (!QFileInfo::exists(path))
+        QDir().mkpath(path);
+    return path;
+}
+
+bool save(const QJsonValue& value, const QString& path) {
+    QByteArray data;
+    if (value.isArray())
+        data = QJsonDocument(value.toArray()).toJson(QJsonDocument::Indented);
+    else if (value.isObject())
+        data = QJsonDocument(value.toObject()).toJson(QJsonDocument::Indented);
+    else
+        return false;
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(data) != data.size() || !file.flush())
+        return false;
+    // QSaveFile renames without syncing; sync first so a crash after the rename cannot leave
+    // an empty file where the user's data was.
+    if (::fsync(file.handle()) != 0)
+        return false;
+    return file.commit();
+}
+
+double secondsSinceReferenceDate(const QDateTime& date) {
+    return referenceDate().msecsTo(date) / 1000.0;
+}
+
+QDateTime dateFromReferenceSeconds(double seconds) {
+    return referenceDate().addMSecs(static_cast<qint64>(seconds * 1000.0));
+}
+
+QString moveAside(const QString& path) {
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = path + QStringLiteral(".corrupt-") + stamp;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = path + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
+    return QFile::rename(path, target) ? target : QString();
+}
+
+} // namespace AppFiles
