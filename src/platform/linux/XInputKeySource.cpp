@@ -1,5 +1,7 @@
 #include "platform/linux/XInputKeySource.h"
 
+#include <QSet>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 
@@ -7,10 +9,32 @@ namespace vesk {
 
 namespace {
 
-// Xlib ends the process when a connection breaks unless the exit handler returns; ours only
-// notes the loss so that the source can reopen. The display stays unusable until closed.
-void noteLostConnection(Display*, void* source) {
-    *static_cast<bool*>(source) = true;
+// Xlib ends the process when a connection breaks: first its IO error handler (process-wide)
+// exits, then the display's exit handler does. For our own connections both only note the loss
+// so that the source can reopen; every other connection keeps Xlib's behaviour.
+QSet<Display*>& ownDisplays() {
+    static QSet<Display*> displays;
+    return displays;
+}
+
+XIOErrorHandler g_previousIOErrorHandler = nullptr;
+
+int onIOError(Display* display) {
+    if (ownDisplays().contains(display))
+        return 0;
+    return g_previousIOErrorHandler ? g_previousIOErrorHandler(display) : 0;
+}
+
+void installIOErrorHandler() {
+    static const bool installed = [] {
+        g_previousIOErrorHandler = XSetIOErrorHandler(onIOError);
+        return true;
+    }();
+    (void)installed;
+}
+
+void noteLostConnection(Display*, void* lost) {
+    *static_cast<bool*>(lost) = true;
 }
 
 } // namespace
@@ -67,6 +91,8 @@ bool XInputKeySource::open() {
     XIEventMask mask{XIAllMasterDevices, sizeof bits, bits};
     XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
     lost_ = false;
+    installIOErrorHandler();
+    ownDisplays().insert(display);
     XSetIOErrorExitHandler(display, noteLostConnection, &lost_);
     XFlush(display);
 
@@ -81,8 +107,10 @@ bool XInputKeySource::open() {
 
 void XInputKeySource::close() {
     notifier_.reset();
-    if (display_)
+    if (display_) {
         XCloseDisplay(display_);
+        ownDisplays().remove(display_);
+    }
     display_ = nullptr;
 }
 
