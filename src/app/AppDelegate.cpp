@@ -2,7 +2,8 @@
 
 #include <QTextStream>
 
-AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {}
+AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {
+}
 
 void AppDelegate::start() {
     QTextStream(stdout) << "Vesk is running.\n";

@@ -5,7 +5,7 @@
 // The composition root: creates the long-lived objects in start-up order and wires them.
 class AppDelegate : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit AppDelegate(QObject* parent = nullptr);
     void start();
 };

@@ -202,6 +202,7 @@ void Recorder::deviceGone(std::uint64_t generation) {
         return;
     // The recording stays open with what it captured; finish() or cancel() ends it.
     capture_->stop();
+    emit inputLost();
 }
 
 void Recorder::sweepStaleRecordings(const QString& folder) {

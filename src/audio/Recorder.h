@@ -87,6 +87,11 @@ class Recorder final : public QObject {
     // RMS of the first channel of interleaved samples, times 12, clamped to 0..1.
     static float level(std::span<const std::int16_t> samples, int channels);
 
+  signals:
+    // The input device went away during the recording (unplugged, server gone). The recording
+    // stays open with what it captured, receives nothing more and ends with finish() or cancel().
+    void inputLost();
+
   private:
     enum class Build { ready, unstable };
     // Opens a paused capture on the chosen device (or the default); `unstable` when the

@@ -174,8 +174,10 @@ AudioInput::OpenResult PulseAudioInput::open(const QString& sourceId, int frames
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.fragsize = static_cast<uint32_t>(framesPerBuffer) * pa_frame_size(&spec);
+    // DONT_MOVE: when the source goes away the server ends the stream instead of moving it to
+    // another microphone, so the recording keeps what it captured and nothing from elsewhere.
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_FIX_RATE |
-                                                      PA_STREAM_FIX_CHANNELS);
+                                                      PA_STREAM_FIX_CHANNELS | PA_STREAM_DONT_MOVE);
     if (pa_stream_connect_record(stream, nameUtf8.constData(), &attr, flags) < 0) {
         const int error = pa_context_errno(context_);
         pa_stream_unref(stream);

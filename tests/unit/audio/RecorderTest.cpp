@@ -278,10 +278,13 @@ TEST_F(RecorderTest, FailedStartsReportTheirErrorAndLeaveTheRecorderIdle) {
 }
 
 TEST_F(RecorderTest, DeviceGoneKeepsWhatWasCapturedUntilFinish) {
+    int lost = 0;
+    QObject::connect(&recorder, &Recorder::inputLost, [&lost] { ++lost; });
     ASSERT_TRUE(recorder.start().ok());
     ASSERT_TRUE(input.deliver(ramp(2, 0)));
     input.unplug();
     deliverQueuedCalls();
+    EXPECT_EQ(lost, 1);
     EXPECT_FALSE(input.isCapturing());
     EXPECT_FALSE(input.deliver(ramp(2, 0)));
     EXPECT_TRUE(recorder.isRecording()) << "the recording stays open until finish";

@@ -40,8 +40,11 @@ TEST(RecordingFolderTest, IsAPrivateFolderInTheRuntimeFolderOrElseInTemp) {
     const QString temp = QDir(testenv::root()).filePath("tmp");
     QDir().mkpath(temp);
     ScopedEnv tmpdir("TMPDIR", temp);
+    QFile notAFolder(temp + "/not-a-dir");
+    ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
     const QString fallback = temp + "/vesk-" + QString::number(::geteuid());
-    for (const QString& unusable : {QString(), QString("/nonexistent"), temp + "/not-a-dir"}) {
+    for (const QString& unusable :
+         {QString(), QDir(testenv::root()).filePath("missing"), temp + "/not-a-dir"}) {
         ScopedEnv env("XDG_RUNTIME_DIR", unusable);
         EXPECT_EQ(RecordingFolder::ensure(), fallback) << unusable.toStdString();
         EXPECT_EQ(modeOf(fallback), 0700);
@@ -54,7 +57,7 @@ TEST(RecordingFolderTest, RefusesAFolderThatIsASymbolicLink) {
     QDir().mkpath(temp);
     QDir().mkpath(elsewhere);
     ScopedEnv tmpdir("TMPDIR", temp);
-    ScopedEnv runtime("XDG_RUNTIME_DIR", "/nonexistent");
+    ScopedEnv runtime("XDG_RUNTIME_DIR", QDir(testenv::root()).filePath("missing"));
     ASSERT_TRUE(QFile::link(elsewhere, temp + "/vesk-" + QString::number(::geteuid())));
     EXPECT_EQ(RecordingFolder::ensure(), QString());
 }
