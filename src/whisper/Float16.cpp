@@ -1,6 +1,9 @@
 #include "whisper/Float16.h"
 
 #include <cstring>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace whisper {
 
@@ -58,6 +61,58 @@ uint16_t floatToHalf(float f) {
     return uint16_t(sign | half);
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+namespace {
+
+// Built for F16C regardless of the compile flags; only called after the CPU check.
+__attribute__((target("f16c,avx"))) void halfToFloatF16C(const uint16_t* src, float* dst,
+                                                         size_t n) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        _mm256_storeu_ps(dst + i, _mm256_cvtph_ps(h));
+    }
+    for (; i < n; ++i)
+        dst[i] = halfToFloat(src[i]);
+}
+
+__attribute__((target("f16c,avx"))) void floatToHalfF16C(const float* src, uint16_t* dst,
+                                                         size_t n) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i h = _mm256_cvtps_ph(_mm256_loadu_ps(src + i), _MM_FROUND_TO_NEAREST_INT);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), h);
+    }
+    for (; i < n; ++i)
+        dst[i] = floatToHalf(src[i]);
+}
+
+const bool kF16C = __builtin_cpu_supports("f16c") && __builtin_cpu_supports("avx");
+
+} // namespace
+
+bool hasF16C() {
+    return kF16C;
+}
+
+void halfToFloatRow(const uint16_t* src, float* dst, size_t n) {
+    if (kF16C)
+        return halfToFloatF16C(src, dst, n);
+    for (size_t i = 0; i < n; ++i)
+        dst[i] = halfToFloat(src[i]);
+}
+
+void floatToHalfRow(const float* src, uint16_t* dst, size_t n) {
+    if (kF16C)
+        return floatToHalfF16C(src, dst, n);
+    for (size_t i = 0; i < n; ++i)
+        dst[i] = floatToHalf(src[i]);
+}
+#else
+bool hasF16C() {
+    return false;
+}
+
 void halfToFloatRow(const uint16_t* src, float* dst, size_t n) {
     for (size_t i = 0; i < n; ++i)
         dst[i] = halfToFloat(src[i]);
@@ -67,9 +122,6 @@ void floatToHalfRow(const float* src, uint16_t* dst, size_t n) {
     for (size_t i = 0; i < n; ++i)
         dst[i] = floatToHalf(src[i]);
 }
-
-bool hasF16C() {
-    return false;
-}
+#endif
 
 } // namespace whisper

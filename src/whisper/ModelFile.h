@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace whisper {
@@ -96,6 +97,7 @@ class ModelFile {
     MelFilters mel_;
     std::vector<std::string> vocab_;
     std::vector<TensorView> tensors_;
+    std::unordered_map<std::string, size_t> index_;
     TensorType weightType_ = TensorType::F32;
 };
 
