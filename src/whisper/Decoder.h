@@ -11,7 +11,7 @@ namespace whisper {
 // The text decoder for one window: the cross-attention keys and values of the encoder output
 // are computed once here; each step then runs only the new tokens against a key/value cache.
 class Decoder {
-public:
+  public:
     Decoder(const WhisperModel& model, const std::vector<float>& encoded, int audioPositions,
             ThreadPool& pool);
 
@@ -26,7 +26,7 @@ public:
     // caller keeps the position within capacity().
     const std::vector<float>& step(std::span<const int> tokens);
 
-private:
+  private:
     const WhisperModel& model_;
     ThreadPool& pool_;
     int audioPositions_;

@@ -79,8 +79,9 @@ std::optional<std::vector<float>> Encoder::encode(const WhisperModel& model, con
         frames, mels, 1, frames,
         [&](int64_t c, int64_t i) {
             const int64_t frame = firstFrame + i;
-            return frame < mel.n_frames ? mel.at(static_cast<int32_t>(c), static_cast<int32_t>(frame))
-                                        : floor;
+            return frame < mel.n_frames
+                       ? mel.at(static_cast<int32_t>(c), static_cast<int32_t>(frame))
+                       : floor;
         },
         col.data(), pool);
     std::vector<float> h1(static_cast<std::size_t>(frames * d));
@@ -90,8 +91,9 @@ std::optional<std::vector<float>> Encoder::encode(const WhisperModel& model, con
     // conv2 with stride 2, GELU, positions.
     col.assign(static_cast<std::size_t>(n * d * 3), 0.0f);
     columns(
-        n, d, 2, frames, [&](int64_t c, int64_t i) { return h1[static_cast<std::size_t>(i * d + c)]; },
-        col.data(), pool);
+        n, d, 2, frames,
+        [&](int64_t c, int64_t i) { return h1[static_cast<std::size_t>(i * d + c)]; }, col.data(),
+        pool);
     std::vector<float> x(static_cast<std::size_t>(n * d));
     linear(model.conv2, model.conv2Bias, col.data(), n, x.data(), pool);
     gelu(x.data(), n * d, pool);

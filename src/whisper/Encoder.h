@@ -15,7 +15,7 @@ using CancelCheck = std::function<bool()>;
 
 // The audio encoder: two convolutions with GELU, positions, pre-norm attention blocks.
 class Encoder {
-public:
+  public:
     // Encodes `positions` steps (2 mel frames each) of `mel` starting at `firstFrame`; frames
     // past the end of the spectrogram count as silence (the spectrogram's minimum). Returns
     // positions x n_audio_state values, or nothing when cancelled between layers.

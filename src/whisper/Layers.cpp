@@ -46,8 +46,8 @@ void linear(const Weight& w, const std::vector<float>& bias, const float* x, int
                 const int64_t n = std::min(kRowBlock, rows - r0);
                 for (int64_t r = 0; r < n; ++r)
                     rowToFloat(w.type, w.row(r0 + r), converted.data() + r * cols, cols);
-                sgemm(true, positions, n, cols, 1.0f, x, cols, converted.data(), cols, 0.0f,
-                      y + r0, rows);
+                sgemm(true, positions, n, cols, 1.0f, x, cols, converted.data(), cols, 0.0f, y + r0,
+                      rows);
                 if (!bias.empty()) {
                     for (int64_t p = 0; p < positions; ++p) {
                         float* out = y + p * rows + r0;

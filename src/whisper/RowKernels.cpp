@@ -58,7 +58,8 @@ VESK_AVX2 float dotF16Avx2(const std::byte* row, const float* x, int64_t n) {
     __m256 s0 = _mm256_setzero_ps(), s1 = _mm256_setzero_ps();
     int64_t i = 0;
     for (; i + 16 <= n; i += 16) {
-        const __m256 w0 = _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + 2 * i)));
+        const __m256 w0 =
+            _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + 2 * i)));
         const __m256 w1 =
             _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + 2 * i + 16)));
         s0 = _mm256_fmadd_ps(w0, _mm256_loadu_ps(x + i), s0);
@@ -104,7 +105,9 @@ const bool kVector = false;
 
 } // namespace
 
-bool hasVectorKernels() { return kVector; }
+bool hasVectorKernels() {
+    return kVector;
+}
 
 float dot(const float* a, const float* b, int64_t n) {
 #if defined(__x86_64__)
@@ -122,7 +125,8 @@ void rowToFloat(TensorType type, const std::byte* row, float* dst, int64_t n) {
     case TensorType::F16: {
         // Rows are only byte-aligned in the file: an odd address goes through an aligned copy.
         if (reinterpret_cast<std::uintptr_t>(row) % alignof(uint16_t) == 0) {
-            halfToFloatRow(reinterpret_cast<const uint16_t*>(row), dst, static_cast<std::size_t>(n));
+            halfToFloatRow(reinterpret_cast<const uint16_t*>(row), dst,
+                           static_cast<std::size_t>(n));
             return;
         }
         constexpr int64_t kChunk = 512;

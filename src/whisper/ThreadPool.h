@@ -12,7 +12,7 @@ namespace whisper {
 // A fixed set of worker threads for splitting one loop across cores. The calling thread takes a
 // share of the work itself, so a pool of size 1 runs everything on the caller.
 class ThreadPool {
-public:
+  public:
     explicit ThreadPool(int threads);
     ~ThreadPool();
     ThreadPool(const ThreadPool&) = delete;
@@ -28,7 +28,7 @@ public:
     // All cores of this machine.
     static int defaultThreadCount();
 
-private:
+  private:
     void run(int index);
 
     std::vector<std::thread> workers_;

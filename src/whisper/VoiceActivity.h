@@ -17,6 +17,7 @@ struct AudioChunk {
 // chunks without any frame above the noise floor are dropped. Audio that fits is one chunk.
 // Energy-based: frames of 20 ms are speech when their energy is well above the quietest tenth
 // of the recording (the room's noise), which is all dictation audio needs.
-std::vector<AudioChunk> voiceActivityChunks(std::span<const float> samples, int64_t maxChunkSamples);
+std::vector<AudioChunk> voiceActivityChunks(std::span<const float> samples,
+                                            int64_t maxChunkSamples);
 
 } // namespace whisper

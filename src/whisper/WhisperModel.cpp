@@ -22,7 +22,7 @@ std::vector<float> floats(const TensorView& t) {
 }
 
 class Resolver {
-public:
+  public:
     explicit Resolver(const ModelFile& file) : file_(file) {}
 
     std::vector<float> vector(const std::string& name) { return floats(file_.tensor(name)); }
@@ -30,14 +30,17 @@ public:
     Weight matrix(const std::string& name, int64_t rows, int64_t cols) {
         const TensorView& t = file_.tensor(name);
         const auto bytes = rowBytes(t.type, cols);
-        if (!bytes || t.elements() != rows * cols || *bytes * static_cast<uint64_t>(rows) != t.bytes)
+        if (!bytes || t.elements() != rows * cols ||
+            *bytes * static_cast<uint64_t>(rows) != t.bytes)
             throw ResolveError{"tensor " + name + " cannot be read as a " + std::to_string(rows) +
                                " x " + std::to_string(cols) + " matrix of " +
                                std::string(typeName(t.type))};
         return {t.type, rows, cols, *bytes, t.data};
     }
 
-    Norm norm(const std::string& prefix) { return {vector(prefix + ".weight"), vector(prefix + ".bias")}; }
+    Norm norm(const std::string& prefix) {
+        return {vector(prefix + ".weight"), vector(prefix + ".bias")};
+    }
 
     Attention attention(const std::string& prefix, int64_t state, int64_t keyState) {
         Attention a;
@@ -59,14 +62,15 @@ public:
         b.mlp2Bias = vector(prefix + ".mlp.2.bias");
     }
 
-private:
+  private:
     const ModelFile& file_;
 };
 
 } // namespace
 
 WhisperModel::WhisperModel(std::shared_ptr<const ModelFile> file, Vocabulary vocabulary)
-    : file_(std::move(file)), vocabulary_(std::move(vocabulary)) {}
+    : file_(std::move(file)), vocabulary_(std::move(vocabulary)) {
+}
 
 Result<std::shared_ptr<const WhisperModel>> WhisperModel::load(const std::filesystem::path& path) {
     auto file = ModelFile::open(path);

@@ -32,8 +32,8 @@ struct Attention {
 struct Block {
     Norm attnLn;
     Attention attn;
-    Norm crossLn;     // decoder only
-    Attention cross;  // decoder only
+    Norm crossLn;    // decoder only
+    Attention cross; // decoder only
     Norm mlpLn;
     Weight mlp0, mlp2;
     std::vector<float> mlp0Bias, mlp2Bias;
@@ -43,9 +43,10 @@ struct Block {
 // Large matrices stay in the file's own type; small vectors (biases, norms, positions) are
 // converted to floats once.
 class WhisperModel {
-public:
+  public:
     static Result<std::shared_ptr<const WhisperModel>> load(const std::filesystem::path& path);
-    static Result<std::shared_ptr<const WhisperModel>> fromFile(std::shared_ptr<const ModelFile> file);
+    static Result<std::shared_ptr<const WhisperModel>>
+    fromFile(std::shared_ptr<const ModelFile> file);
 
     const Hyperparameters& hparams() const { return file_->hparams(); }
     const ModelFile& file() const { return *file_; }
@@ -63,7 +64,7 @@ public:
     std::vector<Block> decoderBlocks;
     Norm decoderLn;
 
-private:
+  private:
     WhisperModel(std::shared_ptr<const ModelFile> file, Vocabulary vocabulary);
 
     std::shared_ptr<const ModelFile> file_;

@@ -53,8 +53,8 @@ std::string checkTokens(const std::optional<std::vector<int>>& tokens, int vocab
 
 } // namespace
 
-Result<std::shared_ptr<const WhisperPipeline>> WhisperPipeline::load(const std::filesystem::path& path,
-                                                                     int threads) {
+Result<std::shared_ptr<const WhisperPipeline>>
+WhisperPipeline::load(const std::filesystem::path& path, int threads) {
     auto model = WhisperModel::load(path);
     if (!model)
         return model.error();
@@ -66,10 +66,9 @@ WhisperPipeline::WhisperPipeline(std::shared_ptr<const WhisperModel> model, int 
     useSingleThreadedBlas();
 }
 
-Result<std::vector<SegmentResult>> WhisperPipeline::transcribeFile(const std::filesystem::path& audio,
-                                                                   const DecodingOptions& options,
-                                                                   const CancelCheck& cancelled,
-                                                                   TranscriptionStats* stats) const {
+Result<std::vector<SegmentResult>>
+WhisperPipeline::transcribeFile(const std::filesystem::path& audio, const DecodingOptions& options,
+                                const CancelCheck& cancelled, TranscriptionStats* stats) const {
     auto samples = readAudio16k(audio);
     if (!samples)
         return samples.error();
@@ -128,9 +127,10 @@ Result<std::vector<SegmentResult>> WhisperPipeline::transcribe(std::span<const f
         if (cancelled && cancelled())
             return cancel;
         auto clock = std::chrono::steady_clock::now();
-        const LogMel mel = computeLogMel(samples.subspan(static_cast<std::size_t>(chunk.begin),
-                                                         static_cast<std::size_t>(chunk.end - chunk.begin)),
-                                         model_->file().melFilters(), pool.size());
+        const LogMel mel =
+            computeLogMel(samples.subspan(static_cast<std::size_t>(chunk.begin),
+                                          static_cast<std::size_t>(chunk.end - chunk.begin)),
+                          model_->file().melFilters(), pool.size());
         st.melMs += millisecondsSince(clock);
         const int64_t contentFrames = std::max<int64_t>(0, mel.n_frames - kWindowFrames);
         const double chunkSeconds = static_cast<double>(chunk.begin) / kSampleRate;
@@ -141,7 +141,8 @@ Result<std::vector<SegmentResult>> WhisperPipeline::transcribe(std::span<const f
             if (options.maxWindowSeek && globalSeek > *options.maxWindowSeek)
                 break;
             // A short remainder after a decoded window is the tail of what was just read.
-            if (seek > 0 && static_cast<double>(contentFrames - seek) * 0.01 < options.windowClipTime)
+            if (seek > 0 &&
+                static_cast<double>(contentFrames - seek) * 0.01 < options.windowClipTime)
                 break;
             const int64_t segmentFrames = std::min(windowFrames, contentFrames - seek);
 

@@ -40,7 +40,7 @@ struct TranscriptionStats {
 // A loaded model ready to transcribe. Transcriptions keep all their working memory to
 // themselves, so one pipeline serves concurrent calls.
 class WhisperPipeline {
-public:
+  public:
     // threads 0: all cores.
     static Result<std::shared_ptr<const WhisperPipeline>> load(const std::filesystem::path& model,
                                                                int threads = 0);
@@ -60,7 +60,7 @@ public:
                                                       const CancelCheck& cancelled = {},
                                                       TranscriptionStats* stats = nullptr) const;
 
-private:
+  private:
     std::shared_ptr<const WhisperModel> model_;
     int threads_;
 };

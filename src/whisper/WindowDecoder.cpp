@@ -10,8 +10,10 @@
 namespace whisper {
 
 WindowDecoder::WindowDecoder(const WhisperModel& model, const DecodingOptions& options)
-    : model_(model), options_(options), filter_(model.vocabulary(), LogitFilter::configFor(options)),
-      sampleLength_(std::clamp(options.sampleLength, 1, kMaxTokenContext)) {}
+    : model_(model), options_(options),
+      filter_(model.vocabulary(), LogitFilter::configFor(options)),
+      sampleLength_(std::clamp(options.sampleLength, 1, kMaxTokenContext)) {
+}
 
 std::optional<WindowResult> WindowDecoder::decode(Decoder& decoder,
                                                   const CancelCheck& cancelled) const {

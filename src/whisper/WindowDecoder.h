@@ -25,7 +25,7 @@ struct WindowResult {
 // prefix), then token by token with the filters and the sampler, again at higher temperatures
 // while the result fails the quality thresholds.
 class WindowDecoder {
-public:
+  public:
     WindowDecoder(const WhisperModel& model, const DecodingOptions& options);
 
     // Nothing when cancelled.
@@ -34,7 +34,7 @@ public:
     // Token counts of the last decode, for the benchmark.
     int stepsTaken() const { return steps_; }
 
-private:
+  private:
     std::optional<WindowResult> attempt(Decoder& decoder, int startPosition,
                                         const std::vector<float>& startLogits, double temperature,
                                         unsigned int seed, const CancelCheck& cancelled) const;
