@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(readFile(historyPath) == bytes);
         const bool decodes = HistoryStore::decode(bytes).has_value();
         const qsizetype before = history.items().size();
-        history.append("fuzz", "transcribe", std::nullopt);
+        history.append("fuzz", vesk::OutputMode::transcribe(), std::nullopt);
         check(history.items().size() == std::min<qsizetype>(before + 1, HistoryStore::capacity));
         if (!decodes)
             checkMovedAside(folder.path(), "history.json", bytes);
