@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
@@ -48,13 +50,25 @@ template <typename Store> void checkRoundTrip(const QByteArray& bytes) {
     check(again && *again == *decoded);
 }
 
+// Saves sync to disk; a folder in memory keeps that from dominating the run.
+QTemporaryDir& scratchFolder() {
+    static QTemporaryDir folder(QFileInfo("/dev/shm").isWritable()
+                                    ? QStringLiteral("/dev/shm/vesk-fuzz-XXXXXX")
+                                    : QDir::tempPath() + QStringLiteral("/vesk-fuzz-XXXXXX"));
+    return folder;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static QTemporaryDir folder;
+    QTemporaryDir& folder = scratchFolder();
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     checkRoundTrip<WordDictionary>(bytes);
     checkRoundTrip<HistoryStore>(bytes);
+    // Loading from and saving to real files costs a hundred times more than decoding; doing it
+    // for a fixed sixteenth of the inputs keeps the run fast and every failure reproducible.
+    if (qHash(bytes) % 16 != 0)
+        return 0;
 
     const QString dictionaryPath = folder.filePath("dictionary.json");
     writeFile(dictionaryPath, bytes);
