@@ -151,7 +151,7 @@ const LanguageRules& rulesFor(CleanLanguage language) {
 // from the match and inserted literally. An invalid pattern leaves the text as it is.
 template <typename Make>
 QString replaceEach(const QString& text, const QString& pattern, Make make) {
-    const QRegularExpression& regex = RegexCache::get(pattern);
+    const QRegularExpression regex = RegexCache::get(pattern);
     if (!regex.isValid())
         return text;
     QRegularExpressionMatchIterator matches = regex.globalMatch(text);
@@ -232,7 +232,7 @@ qsizetype leadingPunctuationLength(QStringView text) {
 
 // One self-correction: the words after the first cue replace as many words before it.
 std::optional<QString> backtrackOnce(const QString& text, const LanguageRules& rules) {
-    const QRegularExpression& cue = RegexCache::get(rules.cues);
+    const QRegularExpression cue = RegexCache::get(rules.cues);
     const QRegularExpressionMatch match =
         cue.isValid() ? cue.match(text) : QRegularExpressionMatch();
     if (!match.hasMatch())
