@@ -1,6 +1,8 @@
 #include "app/CommandLine.h"
 
 #include "app/CleanCommand.h"
+#include "app/DevicesCommand.h"
+#include "app/RecordCommand.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -29,6 +31,8 @@ int printHelp(const QStringList&) {
 const std::vector<Mode>& modes() {
     static const std::vector<Mode> all = {
         {"--help", "", "show this help", printHelp},
+        {"--devices", "", "list the input devices (the default marked)", DevicesCommand::run},
+        {"--record", RecordCommand::kSynopsis, RecordCommand::kSummary, RecordCommand::run},
         {"--clean", "TEXT|- [--language L]",
          "print TEXT (\"-\": standard input) as Vesk would insert it; L is both (default), "
          "english, spanish or other",
