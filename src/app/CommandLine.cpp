@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "app/CleanCommand.h"
 #include "app/DevicesCommand.h"
 #include "app/RecordCommand.h"
 
@@ -32,6 +33,10 @@ const std::vector<Mode>& modes() {
         {"--help", "", "show this help", printHelp},
         {"--devices", "", "list the input devices (the default marked)", DevicesCommand::run},
         {"--record", RecordCommand::kSynopsis, RecordCommand::kSummary, RecordCommand::run},
+        {"--clean", "TEXT|- [--language L]",
+         "print TEXT (\"-\": standard input) as Vesk would insert it; L is both (default), "
+         "english, spanish or other",
+         CleanCommand::run},
     };
     return all;
 }
