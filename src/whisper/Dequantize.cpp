@@ -1,10 +1,10 @@
 #include "whisper/Dequantize.h"
 
+#include "whisper/CpuFeatures.h"
 #include "whisper/Float16.h"
 
 #include <cstring>
 #if defined(__x86_64__)
-#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -197,20 +197,7 @@ VESK_AVX2 void dequantizeAvx2(TensorType type, const uint8_t* src, float* dst, i
     }
 }
 
-// AVX2 needs the AVX register state enabled by the system, hence the XGETBV check.
-bool detectAvx2() {
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    const unsigned osxsaveAvx = (1u << 27) | (1u << 28);
-    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || (ecx & osxsaveAvx) != osxsaveAvx)
-        return false;
-    unsigned low = 0, high = 0;
-    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-    if ((low & 6u) != 6u)
-        return false;
-    return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) && (ebx & (1u << 5)) != 0;
-}
-
-const bool kAvx2 = detectAvx2();
+const bool kAvx2 = cpuFeatures().avx2;
 
 } // namespace
 #endif

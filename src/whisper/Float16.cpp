@@ -1,8 +1,9 @@
 #include "whisper/Float16.h"
 
+#include "whisper/CpuFeatures.h"
+
 #include <cstring>
 #if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -88,20 +89,7 @@ __attribute__((target("f16c,avx"))) void floatToHalfF16C(const float* src, uint1
         dst[i] = floatToHalf(src[i]);
 }
 
-// F16C needs the AVX register state enabled by the system, hence the XGETBV check.
-bool detectF16C() {
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx))
-        return false;
-    const unsigned needed = (1u << 27) | (1u << 28) | (1u << 29); // OSXSAVE, AVX, F16C
-    if ((ecx & needed) != needed)
-        return false;
-    unsigned low = 0, high = 0;
-    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-    return (low & 6u) == 6u; // SSE and AVX state saved by the system
-}
-
-const bool kF16C = detectF16C();
+const bool kF16C = cpuFeatures().f16c;
 
 } // namespace
 
