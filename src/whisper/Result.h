@@ -12,6 +12,8 @@ struct Error {
         CannotOpen,  // missing, unreadable, not a regular file
         Corrupt,     // the bytes do not form a valid model file
         Unsupported, // valid file of a kind this engine does not run
+        Cancelled,   // the caller asked to stop
+        BadArgument, // an option or input the engine cannot honour
         Other,
     };
     Kind kind = Kind::Other;
