@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 namespace whisper {
 
@@ -49,6 +50,12 @@ std::string checkTokens(const std::optional<std::vector<int>>& tokens, int vocab
                    ", outside the model's vocabulary";
     }
     return {};
+}
+
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 } // namespace
@@ -147,15 +154,19 @@ Result<std::vector<SegmentResult>> WhisperPipeline::transcribe(std::span<const f
             const int64_t segmentFrames = std::min(windowFrames, contentFrames - seek);
 
             clock = std::chrono::steady_clock::now();
+            double cpu = processCpuMs();
             auto encoded = Encoder::encode(*model_, mel, seek, audioPositions, pool, cancelled);
             if (!encoded)
                 return cancel;
             Decoder decoder(*model_, *encoded, audioPositions, pool);
             st.encodeMs += millisecondsSince(clock);
+            st.encodeCpuMs += processCpuMs() - cpu;
 
             clock = std::chrono::steady_clock::now();
+            cpu = processCpuMs();
             auto window = windowDecoder.decode(decoder, cancelled);
             st.decodeMs += millisecondsSince(clock);
+            st.decodeCpuMs += processCpuMs() - cpu;
             st.decoderSteps += windowDecoder.stepsTaken();
             ++st.windows;
             if (!window)
@@ -187,8 +198,10 @@ Result<std::vector<SegmentResult>> WhisperPipeline::transcribe(std::span<const f
                     std::all_of(segment.text.begin(), segment.text.end(),
                                 [](char c) { return c == ' '; }))
                     continue;
-                segment.start = offset + piece.start;
-                segment.end = offset + std::max(piece.end, piece.start);
+                // Timestamps past the audio (the model sees padding there) end at its end.
+                const double chunkEnd = static_cast<double>(chunk.end) / kSampleRate;
+                segment.start = std::min(offset + piece.start, chunkEnd);
+                segment.end = std::clamp(offset + piece.end, segment.start, chunkEnd);
                 segment.language = window->language;
                 segment.tokens = piece.tokens;
                 segment.averageLogProb = window->score.averageLogProb;
