@@ -92,6 +92,10 @@ Result<std::vector<SegmentResult>> WhisperPipeline::transcribe(std::span<const f
         problem = checkTokens(options.promptTokens, vocabularySize, "the prompt");
     if (problem.empty())
         problem = checkTokens(options.prefixTokens, vocabularySize, "the prefix");
+    // The prompt is cut to half the context; the prefix has to leave room for sampling too.
+    if (problem.empty() && options.prefixTokens &&
+        static_cast<int>(options.prefixTokens->size()) > model_->hparams().n_text_ctx / 2 - 8)
+        problem = "the prefix is longer than half the text context";
     if (problem.empty() && options.language && !model_->vocabulary().isMultilingual() &&
         *options.language != "en")
         problem = "this model only knows English";
