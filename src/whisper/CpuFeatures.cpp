@@ -11,29 +11,28 @@ namespace {
 CpuFeatures detect() {
     CpuFeatures f;
 #if defined(__x86_64__) || defined(__i386__)
-    unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx))
         return f;
-    const bool osxsave = ecx & (1u << 27);
-    if (!osxsave)
+    const unsigned osxsaveAvx = (1u << 27) | (1u << 28);
+    if ((ecx & osxsaveAvx) != osxsaveAvx)
         return f;
-    // The operating system must save the vector registers: XCR0 bits 1 (SSE) and 2 (AVX).
-    unsigned int xcr0Low = 0, xcr0High = 0;
-    __asm__("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
-    if ((xcr0Low & 6u) != 6u)
+    unsigned low = 0, high = 0;
+    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    if ((low & 6u) != 6u) // the system does not save the AVX registers
         return f;
-    f.avx = ecx & (1u << 28);
-    f.fma = f.avx && (ecx & (1u << 12));
-    f.f16c = f.avx && (ecx & (1u << 29));
+    f.avx = true;
+    f.fma = (ecx & (1u << 12)) != 0;
+    f.f16c = (ecx & (1u << 29)) != 0;
     if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx))
-        f.avx2 = f.avx && (ebx & (1u << 5));
+        f.avx2 = (ebx & (1u << 5)) != 0;
 #endif
     return f;
 }
 
 } // namespace
 
-const CpuFeatures& CpuFeatures::host() {
+const CpuFeatures& cpuFeatures() {
     static const CpuFeatures features = detect();
     return features;
 }

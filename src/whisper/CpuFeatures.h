@@ -2,15 +2,15 @@
 
 namespace whisper {
 
-// What the processor and the operating system let the vector kernels use, read once with
-// cpuid/xgetbv (the compilers' own feature test does not know every name on every version).
+// Vector instruction sets this CPU and system can run, detected once. Read through cpuid
+// directly, since not every compiler's __builtin_cpu_supports knows "f16c".
 struct CpuFeatures {
-    bool avx = false;
+    bool avx = false; // includes the system saving the AVX registers
     bool avx2 = false;
     bool fma = false;
     bool f16c = false;
-
-    static const CpuFeatures& host();
 };
+
+const CpuFeatures& cpuFeatures();
 
 } // namespace whisper

@@ -89,7 +89,7 @@ __attribute__((target("f16c,avx"))) void floatToHalfF16C(const float* src, uint1
         dst[i] = floatToHalf(src[i]);
 }
 
-const bool kF16C = CpuFeatures::host().f16c;
+const bool kF16C = cpuFeatures().f16c;
 
 } // namespace
 

@@ -98,8 +98,8 @@ VESK_AVX2 float dotQ8Avx2(const std::byte* row, const float* x, int64_t n) {
     return horizontalSum(total);
 }
 
-const bool kVector =
-    CpuFeatures::host().avx2 && CpuFeatures::host().fma && CpuFeatures::host().f16c;
+// clang's __builtin_cpu_supports does not know "f16c"; cpuid does.
+const bool kVector = cpuFeatures().avx2 && cpuFeatures().fma && cpuFeatures().f16c;
 #else
 const bool kVector = false;
 #endif
