@@ -4,6 +4,8 @@
 #include "whisper/Layers.h"
 #include "whisper/RowKernels.h"
 
+#include <stdexcept>
+
 namespace whisper {
 
 Decoder::Decoder(const WhisperModel& model, const std::vector<float>& encoded, int audioPositions,
@@ -30,6 +32,8 @@ const std::vector<float>& Decoder::step(std::span<const int> tokens) {
     const int64_t d = h.n_text_state;
     const auto n = static_cast<int64_t>(tokens.size());
     const int64_t start = position_;
+    if (n == 0 || start + n > capacity())
+        throw std::length_error("decoder step past the text context");
     const std::size_t size = static_cast<std::size_t>(n * d);
 
     std::vector<float> x(size), norm(size), q(size), a(size), hidden(size * 4);

@@ -22,8 +22,8 @@ class Decoder {
     int position() const { return position_; }
     int capacity() const { return model_.hparams().n_text_ctx; }
 
-    // Runs `tokens` at the next positions and returns the logits after the last of them. The
-    // caller keeps the position within capacity().
+    // Runs `tokens` (at least one) at the next positions and returns the logits after the last
+    // of them. Throws std::length_error past capacity(): callers keep within it.
     const std::vector<float>& step(std::span<const int> tokens);
 
   private:

@@ -82,7 +82,7 @@ VESK_AVX2 float dotQ8Avx2(const std::byte* row, const float* x, int64_t n) {
     for (int64_t block = 0; block < n / 32; ++block, p += 34, x += 32) {
         uint16_t d;
         std::memcpy(&d, p, 2);
-        const __m256 scale = _mm256_set1_ps(halfToFloat(d));
+        const __m256 scale = _mm256_set1_ps(_mm_cvtss_f32(_mm_cvtph_ps(_mm_cvtsi32_si128(d))));
         const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2));
         const __m128i lo = _mm256_castsi256_si128(q), hi = _mm256_extracti128_si256(q, 1);
         const __m256 q0 = _mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(lo));

@@ -88,6 +88,11 @@ WhisperModel::fromFile(std::shared_ptr<const ModelFile> file) {
                      "model file: the engine needs equal audio and text widths made of heads of "
                      "64 values"};
     }
+    // Room for the start sequence, a prompt and some text.
+    if (h.n_text_ctx < 32)
+        return Error{Error::Kind::Unsupported, "model file: a text context of " +
+                                                   std::to_string(h.n_text_ctx) +
+                                                   " positions is too short"};
     std::shared_ptr<WhisperModel> model;
     try {
         model.reset(new WhisperModel(file, Vocabulary(h.n_vocab, file->vocabulary())));

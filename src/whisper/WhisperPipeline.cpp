@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 namespace whisper {
 
@@ -51,6 +52,12 @@ std::string checkTokens(const std::optional<std::vector<int>>& tokens, int vocab
     return {};
 }
 
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 } // namespace
 
 Result<std::shared_ptr<const WhisperPipeline>>
@@ -85,6 +92,10 @@ Result<std::vector<SegmentResult>> WhisperPipeline::transcribe(std::span<const f
         problem = checkTokens(options.promptTokens, vocabularySize, "the prompt");
     if (problem.empty())
         problem = checkTokens(options.prefixTokens, vocabularySize, "the prefix");
+    // The prompt is cut to half the context; the prefix has to leave room for sampling too.
+    if (problem.empty() && options.prefixTokens &&
+        static_cast<int>(options.prefixTokens->size()) > model_->hparams().n_text_ctx / 2 - 8)
+        problem = "the prefix is longer than half the text context";
     if (problem.empty() && options.language && !model_->vocabulary().isMultilingual() &&
         *options.language != "en")
         problem = "this model only knows English";
@@ -147,15 +158,19 @@ Result<std::vector<SegmentResult>> WhisperPipeline::transcribe(std::span<const f
             const int64_t segmentFrames = std::min(windowFrames, contentFrames - seek);
 
             clock = std::chrono::steady_clock::now();
+            double cpu = processCpuMs();
             auto encoded = Encoder::encode(*model_, mel, seek, audioPositions, pool, cancelled);
             if (!encoded)
                 return cancel;
             Decoder decoder(*model_, *encoded, audioPositions, pool);
             st.encodeMs += millisecondsSince(clock);
+            st.encodeCpuMs += processCpuMs() - cpu;
 
             clock = std::chrono::steady_clock::now();
+            cpu = processCpuMs();
             auto window = windowDecoder.decode(decoder, cancelled);
             st.decodeMs += millisecondsSince(clock);
+            st.decodeCpuMs += processCpuMs() - cpu;
             st.decoderSteps += windowDecoder.stepsTaken();
             ++st.windows;
             if (!window)
@@ -187,8 +202,10 @@ Result<std::vector<SegmentResult>> WhisperPipeline::transcribe(std::span<const f
                     std::all_of(segment.text.begin(), segment.text.end(),
                                 [](char c) { return c == ' '; }))
                     continue;
-                segment.start = offset + piece.start;
-                segment.end = offset + std::max(piece.end, piece.start);
+                // Timestamps past the audio (the model sees padding there) end at its end.
+                const double chunkEnd = static_cast<double>(chunk.end) / kSampleRate;
+                segment.start = std::min(offset + piece.start, chunkEnd);
+                segment.end = std::clamp(offset + piece.end, segment.start, chunkEnd);
                 segment.language = window->language;
                 segment.tokens = piece.tokens;
                 segment.averageLogProb = window->score.averageLogProb;

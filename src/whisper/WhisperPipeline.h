@@ -31,6 +31,9 @@ struct TranscriptionStats {
     double melMs = 0;
     double encodeMs = 0;
     double decodeMs = 0;
+    // Processor time of all threads, which tells the work apart from waiting on a busy machine.
+    double encodeCpuMs = 0;
+    double decodeCpuMs = 0;
     int windows = 0;
     int decoderSteps = 0;
     std::vector<int> sampledTokens; // every window's accepted tokens, end of text left out
