@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/SpeechBackend.h"
+#include "stt/TranscribeError.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+// Turns a recording into text with the machine's on-device recogniser. When two languages are
+// configured it recognises the file in both at once and keeps the more confident transcription.
+// Audio never leaves the machine: every request demands on-device recognition, and a language
+// without its offline model is reported to the user instead.
+class SpeechTranscriber : public QObject {
+    Q_OBJECT
+  public:
+    // One locale's finished transcription.
+    struct Candidate {
+        QString locale;   // the recogniser's own identifier, e.g. "en-US"
+        QString text;     // trimmed, never empty
+        float confidence; // mean of the segments' confidences; 0 without segments
+    };
+
+    using Outcome = std::variant<QString, TranscribeError>;
+    using Completion = std::function<void(const Outcome&)>;
+
+    // Requests carry at most this many contextual strings.
+    static constexpr int kMaxContextualStrings = 100;
+
+    explicit SpeechTranscriber(vesk::SpeechBackend& backend, QObject* parent = nullptr);
+    ~SpeechTranscriber() override;
+
+    // Main thread only. An absent locale means the system's default recogniser; an empty list
+    // means one absent locale. The completion runs at most once, on the main thread; never
+    // when the transcriber is destroyed before the recognition ends.
+    void transcribe(const QString& filePath, const std::vector<std::optional<QString>>& locales,
+                    const QStringList& contextualStrings, bool addsPunctuation,
+                    Completion completion);
+
+    // Asks for permission to use speech recognition; the status arrives on the main thread.
+    static void requestAuthorization(vesk::SpeechBackend& backend,
+                                     std::function<void(vesk::SpeechAuthorization)> callback);
+
+    // Recognition tasks of the run in progress (empty when none is running).
+    size_t tasksInFlight() const { return tasks_.size(); }
+
+  private:
+    struct Run;
+    void select(const std::shared_ptr<Run>& run);
+    static void finish(const Completion& completion, const Outcome& outcome);
+
+    vesk::SpeechBackend& backend_;
+    std::vector<std::shared_ptr<vesk::SpeechRecognitionTask>> tasks_;
+};
