@@ -14,7 +14,9 @@ QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-QString dataHome() { return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation); }
+QString dataHome() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
 } // namespace
 
 TEST(AppFiles, SupportDirectoryIsCreatedUnderTheDataHome) {
@@ -57,7 +59,8 @@ TEST(AppFiles, DatesCountSecondsFromTheStartOf2001) {
     const QDateTime date(QDate(2001, 1, 2), QTime(0, 0, 1, 500), Qt::UTC);
     EXPECT_DOUBLE_EQ(AppFiles::secondsSinceReferenceDate(date), 86401.5);
     EXPECT_EQ(AppFiles::dateFromReferenceSeconds(86401.5), date);
-    EXPECT_DOUBLE_EQ(AppFiles::secondsSinceReferenceDate(AppFiles::dateFromReferenceSeconds(-3600)), -3600);
+    EXPECT_DOUBLE_EQ(AppFiles::secondsSinceReferenceDate(AppFiles::dateFromReferenceSeconds(-3600)),
+                     -3600);
 }
 
 TEST(AppFiles, MoveAsideKeepsTheUnreadableFile) {

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QRegularExpression>
+#include <QString>
+
+// Compiled cleanup patterns, kept per thread so that a dictation compiles each pattern at most
+// once per thread (compiling with JIT costs far more than matching a dictation). Every pattern is
+// case-insensitive with Unicode properties, and nothing else: "^" and "$" anchor at the ends of
+// the whole text.
+namespace RegexCache {
+
+const QRegularExpression& get(const QString& pattern);
+
+} // namespace RegexCache

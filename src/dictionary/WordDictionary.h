@@ -1,0 +1,56 @@
+#pragma once
+
+#include "dictionary/DictionaryEntry.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+// The user's dictionary, kept in memory and in "dictionary.json" in the data folder. Every
+// change rewrites the whole file before it returns; a failed write keeps the change in memory.
+// Lives on the main thread.
+class WordDictionary : public QObject {
+    Q_OBJECT
+  public:
+    // The app's one dictionary, on the file in the data folder, loaded on first use.
+    static WordDictionary& shared();
+    static QString defaultPath();
+
+    // Loads `path`. A missing file gives the seed, written at once. A file that exists but cannot
+    // be read or decoded is moved aside first, so the user's words are never overwritten; if it
+    // cannot be moved, the seed stays in memory and that file is never written.
+    explicit WordDictionary(const QString& path, QObject* parent = nullptr);
+
+    // In stored order, new entries last.
+    const QList<DictionaryEntry>& entries() const { return m_entries; }
+
+    // Adds an entry, or updates the written form and snippet flag of the entry whose spoken form
+    // equals `spoken` ignoring case. False, and nothing changes, when a text is blank.
+    bool add(const QString& spoken, const QString& written, bool isSnippet);
+    // Flips the star of the entry with the same id; nothing happens when it is gone.
+    void toggleStar(const DictionaryEntry& entry);
+    void remove(const DictionaryEntry& entry);
+    // Entries whose spoken or written form contains `query` (ignoring case), in display order.
+    QList<DictionaryEntry> matches(const QString& query) const;
+
+    // The two starred entries a new dictionary starts with.
+    static QList<DictionaryEntry> seed();
+    // The file's entries, or nothing when the bytes are not an array of complete entries.
+    static std::optional<QList<DictionaryEntry>> decode(const QByteArray& data);
+    static QJsonArray encode(const QList<DictionaryEntry>& entries);
+
+  signals:
+    void changed();
+
+  private:
+    void save();
+    void commit();
+
+    QString m_path;
+    QList<DictionaryEntry> m_entries;
+    bool m_fileWritable = true;
+};

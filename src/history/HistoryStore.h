@@ -1,0 +1,55 @@
+#pragma once
+
+#include "history/HistoryItem.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The most recent transcripts, newest first, at most 200, kept in memory and in "history.json"
+// in the data folder. Every change rewrites the whole file before it returns; a failed write
+// keeps the change in memory. Lives on the main thread.
+class HistoryStore : public QObject {
+    Q_OBJECT
+  public:
+    static constexpr qsizetype capacity = 200;
+    using Now = std::function<QDateTime()>;
+
+    static HistoryStore& shared();
+    static QString defaultPath();
+
+    // Loads `path`; a missing or undecodable file gives an empty history and nothing is written
+    // at load. A file that exists but cannot be decoded is moved aside before the first save;
+    // if it cannot be moved, that file is never written.
+    explicit HistoryStore(const QString& path, Now now = &QDateTime::currentDateTimeUtc,
+                          QObject* parent = nullptr);
+
+    const QList<HistoryItem>& items() const { return m_items; }
+    std::optional<HistoryItem> last() const;
+
+    // Records a transcript: `mode` is "write" or "transcribe", `target` the target language of
+    // write mode. A blank text is ignored.
+    void append(const QString& text, const QString& mode, const std::optional<QString>& target);
+    void remove(const HistoryItem& item);
+    void clear();
+
+    static std::optional<QList<HistoryItem>> decode(const QByteArray& data);
+    static QJsonArray encode(const QList<HistoryItem>& items);
+
+  signals:
+    void changed();
+
+  private:
+    void commit();
+
+    QString m_path;
+    Now m_now;
+    QList<HistoryItem> m_items;
+    bool m_undecodableFile = false;
+    bool m_fileWritable = true;
+};

@@ -1,0 +1,96 @@
+#include "stt/Languages.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+
+namespace vesk::Languages {
+
+namespace {
+
+constexpr int kMinimumDetectLength = 12;
+
+struct Named {
+    const char* key;
+    const char* value;
+};
+
+// Whole-string aliases: English language names as some engines report them.
+constexpr Named kAliases[] = {
+    {"english", "en"}, {"spanish", "es"}, {"portuguese", "pt"},
+    {"french", "fr"},  {"italian", "it"}, {"german", "de"},
+};
+
+constexpr Named kNativeNames[] = {
+    {"es", "Español"},  {"en", "English"},  {"pt", "Português"},
+    {"fr", "Français"}, {"it", "Italiano"}, {"de", "Deutsch"},
+};
+
+// Counts what a user sees as characters, so an accented letter written as two code points or
+// an emoji counts once.
+int perceivedLength(const QString& text) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+} // namespace
+
+const QStringList& all() {
+    static const QStringList codes = {"es", "en", "pt", "fr", "it", "de"};
+    return codes;
+}
+
+std::optional<QString> primarySubtag(const std::optional<QString>& identifier) {
+    if (!identifier)
+        return std::nullopt;
+    const QString lowered = identifier->toLower();
+    if (lowered.isEmpty())
+        return std::nullopt;
+    for (const Named& alias : kAliases) {
+        if (lowered == QLatin1String(alias.key))
+            return QString::fromLatin1(alias.value);
+    }
+    static const QRegularExpression separators(QStringLiteral("[-_]"));
+    const QStringList pieces = lowered.split(separators, Qt::SkipEmptyParts);
+    if (pieces.isEmpty())
+        return std::nullopt;
+    const QString& first = pieces.first();
+    if (first == QLatin1String("mixed") || first == QLatin1String("auto"))
+        return std::nullopt;
+    return first;
+}
+
+std::optional<QString> confidentLanguage(const std::vector<Hypothesis>& hypotheses) {
+    const Hypothesis* best = nullptr;
+    for (const Hypothesis& h : hypotheses) {
+        // A later guess replaces the kept one only when strictly more probable.
+        if (!best || h.probability > best->probability)
+            best = &h;
+    }
+    if (!best || best->probability < kMinimumProbability)
+        return std::nullopt;
+    return primarySubtag(best->language);
+}
+
+std::optional<QString> detect(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (perceivedLength(trimmed) < kMinimumDetectLength)
+        return std::nullopt;
+    return confidentLanguage(hypotheses(trimmed));
+}
+
+QString displayName(const QString& code) {
+    for (const Named& named : kNativeNames) {
+        if (code == QLatin1String(named.key))
+            return QString::fromUtf8(named.value);
+    }
+    const QLocale::Language language = QLocale::codeToLanguage(code);
+    if (language != QLocale::AnyLanguage && language != QLocale::C)
+        return QLocale::languageToString(language);
+    return code.toUpper();
+}
+
+} // namespace vesk::Languages

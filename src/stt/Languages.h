@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+// The languages Vesk offers for writing and the small helpers every recognition path shares.
+// Pure functions; safe to call from any thread.
+namespace vesk::Languages {
+
+// The languages offered for translation and output, in the order the settings list them.
+const QStringList& all();
+
+// The lower-case primary language subtag of a locale identifier, language code, English
+// language name or Whisper language code ("pt_BR" -> "pt", "English" -> "en"); nothing for an
+// empty input and for the special values "mixed" and "auto".
+std::optional<QString> primarySubtag(const std::optional<QString>& identifier);
+
+// One guess of the language a text is written in; `probability` is in [0, 1].
+struct Hypothesis {
+    QString language; // as the detector names it, e.g. "en", "zh-Hant"
+    double probability = 0;
+};
+
+// The detector's best guesses (at most `maximum`), most likely first. Short texts, texts that
+// mix languages and texts with little language in them give low probabilities or none.
+std::vector<Hypothesis> hypotheses(const QString& text, int maximum = 2);
+
+// The primary subtag of the most probable hypothesis when it reaches kMinimumProbability.
+inline constexpr double kMinimumProbability = 0.65;
+std::optional<QString> confidentLanguage(const std::vector<Hypothesis>& hypotheses);
+
+// The language a dictated text is written in, or nothing when unsure (fewer than 12
+// characters after trimming, or no guess reaching kMinimumProbability).
+std::optional<QString> detect(const QString& text);
+
+// The language's own name for the offered languages ("de" -> "Deutsch"), the English name for
+// other codes the locale data knows ("ja" -> "Japanese"), else the code in upper case.
+QString displayName(const QString& code);
+
+} // namespace vesk::Languages
