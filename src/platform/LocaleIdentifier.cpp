@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-namespace LocaleIdentifier {
+namespace vesk::LocaleIdentifier {
 
 namespace {
 bool isAlphanumeric(const QString& piece) {
@@ -50,4 +50,4 @@ QString language(const QString& canonicalIdentifier) {
     return canonicalIdentifier.section('-', 0, 0);
 }
 
-} // namespace LocaleIdentifier
+} // namespace vesk::LocaleIdentifier

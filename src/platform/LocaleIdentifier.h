@@ -3,7 +3,7 @@
 #include <QString>
 
 // Locale identifiers as the speech recognisers use them: "en-US", "es-CO", "zh-Hans-CN".
-namespace LocaleIdentifier {
+namespace vesk::LocaleIdentifier {
 
 // The identifier in its usual spelling: pieces separated by "-", the language in lower case, a
 // four-letter script in title case, a region in upper case; "en_us" and "EN-us" give "en-US",
@@ -15,4 +15,4 @@ QString canonical(const QString& identifier);
 // The lower-case language of a canonical identifier: "pt" for "pt-BR".
 QString language(const QString& canonicalIdentifier);
 
-} // namespace LocaleIdentifier
+} // namespace vesk::LocaleIdentifier

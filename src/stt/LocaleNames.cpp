@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+namespace vesk {
+
 namespace LocaleNames {
 
 QString displayName(const QString& identifier) {
@@ -25,3 +27,5 @@ QString displayName(const QString& identifier) {
 }
 
 } // namespace LocaleNames
+
+} // namespace vesk

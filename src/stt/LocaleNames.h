@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace vesk {
+
 // Names of speech locales as the user reads them.
 namespace LocaleNames {
 
@@ -10,3 +12,5 @@ namespace LocaleNames {
 QString displayName(const QString& identifier);
 
 } // namespace LocaleNames
+
+} // namespace vesk

@@ -7,8 +7,7 @@
 
 #include <mutex>
 
-using vesk::SpeechRecognizer;
-using vesk::SpeechTaskReport;
+namespace vesk {
 
 namespace {
 bool onMainThread() {
@@ -42,7 +41,7 @@ struct SpeechTranscriber::Run {
     QPointer<SpeechTranscriber> owner;
 };
 
-SpeechTranscriber::SpeechTranscriber(vesk::SpeechBackend& backend, QObject* parent)
+SpeechTranscriber::SpeechTranscriber(SpeechBackend& backend, QObject* parent)
     : QObject(parent), backend_(backend) {
 }
 
@@ -53,7 +52,7 @@ void SpeechTranscriber::transcribe(const QString& filePath,
                                    const QStringList& contextualStrings, bool addsPunctuation,
                                    Completion completion) {
     Q_ASSERT(onMainThread());
-    if (backend_.authorizationStatus() != vesk::SpeechAuthorization::authorized) {
+    if (backend_.authorizationStatus() != SpeechAuthorization::authorized) {
         finish(completion, TranscribeError::notAuthorized());
         return;
     }
@@ -92,7 +91,7 @@ void SpeechTranscriber::transcribe(const QString& filePath,
         return;
     }
 
-    vesk::SpeechRequest request;
+    SpeechRequest request;
     request.filePath = filePath;
     request.requiresOnDeviceRecognition = true;
     request.reportsPartialResults = false;
@@ -106,7 +105,7 @@ void SpeechTranscriber::transcribe(const QString& filePath,
     // Every task is counted before any starts, so one that finishes at once cannot end the run.
     run->pending = static_cast<int>(recognizers.size());
 
-    std::vector<std::shared_ptr<vesk::SpeechRecognitionTask>> tasks;
+    std::vector<std::shared_ptr<SpeechRecognitionTask>> tasks;
     for (const auto& recognizer : recognizers) {
         auto done = std::make_shared<bool>(false);
         const QString locale = recognizer->localeIdentifier();
@@ -178,8 +177,10 @@ void SpeechTranscriber::finish(const Completion& completion, const Outcome& outc
         postToMain([completion, outcome] { completion(outcome); });
 }
 
-void SpeechTranscriber::requestAuthorization(
-    vesk::SpeechBackend& backend, std::function<void(vesk::SpeechAuthorization)> callback) {
-    const vesk::SpeechAuthorization status = backend.requestAuthorization();
+void SpeechTranscriber::requestAuthorization(SpeechBackend& backend,
+                                             std::function<void(SpeechAuthorization)> callback) {
+    const SpeechAuthorization status = backend.requestAuthorization();
     postToMain([callback = std::move(callback), status] { callback(status); });
 }
+
+} // namespace vesk

@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+namespace vesk {
+
 // Turns a recording into text with the machine's on-device recogniser. When two languages are
 // configured it recognises the file in both at once and keeps the more confident transcription.
 // Audio never leaves the machine: every request demands on-device recognition, and a language
@@ -32,7 +34,7 @@ class SpeechTranscriber : public QObject {
     // Requests carry at most this many contextual strings.
     static constexpr int kMaxContextualStrings = 100;
 
-    explicit SpeechTranscriber(vesk::SpeechBackend& backend, QObject* parent = nullptr);
+    explicit SpeechTranscriber(SpeechBackend& backend, QObject* parent = nullptr);
     ~SpeechTranscriber() override;
 
     // Main thread only. An absent locale means the system's default recogniser; an empty list
@@ -43,8 +45,8 @@ class SpeechTranscriber : public QObject {
                     Completion completion);
 
     // Asks for permission to use speech recognition; the status arrives on the main thread.
-    static void requestAuthorization(vesk::SpeechBackend& backend,
-                                     std::function<void(vesk::SpeechAuthorization)> callback);
+    static void requestAuthorization(SpeechBackend& backend,
+                                     std::function<void(SpeechAuthorization)> callback);
 
     // Recognition tasks of the run in progress (empty when none is running).
     size_t tasksInFlight() const { return tasks_.size(); }
@@ -54,6 +56,8 @@ class SpeechTranscriber : public QObject {
     void select(const std::shared_ptr<Run>& run);
     static void finish(const Completion& completion, const Outcome& outcome);
 
-    vesk::SpeechBackend& backend_;
-    std::vector<std::shared_ptr<vesk::SpeechRecognitionTask>> tasks_;
+    SpeechBackend& backend_;
+    std::vector<std::shared_ptr<SpeechRecognitionTask>> tasks_;
 };
+
+} // namespace vesk

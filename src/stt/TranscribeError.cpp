@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+namespace vesk {
+
 namespace {
 QString tr(const char* text) {
     return QCoreApplication::translate("SpeechTranscriber", text);
@@ -42,3 +44,5 @@ QString TranscribeError::description() const {
     }
     return message_;
 }
+
+} // namespace vesk

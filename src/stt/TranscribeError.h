@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace vesk {
+
 // Why the on-device recogniser gave no text. Each carries the sentence the user sees.
 class TranscribeError {
   public:
@@ -28,3 +30,5 @@ class TranscribeError {
     QStringList locales_;
     QString message_;
 };
+
+} // namespace vesk

@@ -72,23 +72,24 @@ struct PocketSphinxBackend::State {
         return found;
     }
 
-    // The locale a request for `identifier` is served by: the same locale when it is installed
-    // or known, else an installed, then a known locale of the same language.
+    // The locale a request for `identifier` is served by: the same locale when it is installed,
+    // else an installed locale of the same language (a region without its own model), else the
+    // same or a same-language locale that is known but not installed.
     std::optional<Resolved> resolve(const QString& identifier) const {
         const QString locale = LocaleIdentifier::canonical(identifier);
         if (locale.isEmpty())
             return std::nullopt;
+        const QString language = LocaleIdentifier::language(locale);
         const auto models = installed();
         if (auto it = models.find(locale); it != models.end())
             return Resolved{locale, it->second};
-        const QStringList& known = knownLocales();
-        if (known.contains(locale))
-            return Resolved{locale, std::nullopt};
-        const QString language = LocaleIdentifier::language(locale);
         for (const auto& [installedLocale, files] : models) {
             if (LocaleIdentifier::language(installedLocale) == language)
                 return Resolved{installedLocale, files};
         }
+        const QStringList& known = knownLocales();
+        if (known.contains(locale))
+            return Resolved{locale, std::nullopt};
         for (const QString& knownLocale : known) {
             if (LocaleIdentifier::language(knownLocale) == language)
                 return Resolved{knownLocale, std::nullopt};

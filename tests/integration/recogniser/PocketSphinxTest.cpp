@@ -1,6 +1,7 @@
 // Recognition with the real PocketSphinx and Debian's English model on synthesized speech.
 #include "platform/linux/PocketSphinxBackend.h"
 #include "platform/linux/SpeechAudioReader.h"
+#include "stt/SpeechAvailability.h"
 #include "stt/SpeechTranscriber.h"
 #include "support/TestEnvironment.h"
 
@@ -14,8 +15,7 @@
 
 #include <sndfile.h>
 
-using vesk::PocketSphinxBackend;
-
+namespace vesk {
 namespace {
 
 const QString kSamples = QStringLiteral(VESK_SOURCE_DIR "/share/samples");
@@ -49,7 +49,7 @@ double wordsFound(const QString& reference, const QString& recognised) {
     return expected.isEmpty() ? 0 : static_cast<double>(found) / expected.size();
 }
 
-SpeechTranscriber::Outcome transcribe(vesk::SpeechBackend& backend, const QString& path,
+SpeechTranscriber::Outcome transcribe(SpeechBackend& backend, const QString& path,
                                       std::vector<std::optional<QString>> locales) {
     SpeechTranscriber transcriber(backend);
     std::optional<SpeechTranscriber::Outcome> outcome;
@@ -90,7 +90,7 @@ TEST(PocketSphinx, ASentenceComesBackWithMostOfItsWordsEvenWhenTheOtherLanguageI
 }
 
 TEST(PocketSphinx, StereoAudioAtAnotherRateIsConvertedBeforeRecognition) {
-    const auto mono = vesk::SpeechAudioReader::readMono16k(kSamples + "/callback-en.wav");
+    const auto mono = SpeechAudioReader::readMono16k(kSamples + "/callback-en.wav");
     ASSERT_TRUE(mono.error.isEmpty());
     // 48 kHz stereo float, the left channel louder than the right.
     std::vector<float> stereo;
@@ -106,7 +106,7 @@ TEST(PocketSphinx, StereoAudioAtAnotherRateIsConvertedBeforeRecognition) {
     const QString path = dir.filePath("stereo48k.wav");
     writeWav(path, stereo, 2, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
 
-    const auto converted = vesk::SpeechAudioReader::readMono16k(path);
+    const auto converted = SpeechAudioReader::readMono16k(path);
     ASSERT_TRUE(converted.error.isEmpty()) << converted.error.toStdString();
     EXPECT_NEAR(static_cast<double>(converted.samples.size()), mono.samples.size(), 20.0);
 
@@ -181,9 +181,10 @@ TEST(PocketSphinx, FindsModelsTheUserAddedAndServesALanguageByItsModel) {
         bool onDevice;
     };
     const std::vector<Case> cases = {
-        {"en-GB", "en-GB", true}, {"en_us", "en-US", true},  {"en", "en-GB", true},
-        {"en-AU", "en-GB", true}, {"fr-FR", "fr-FR", false}, {"fr-CA", "fr-FR", false},
-        {"xx-YY", "", false},     {"../en-US", "", false},   {"", "", false},
+        {"en-IN", "en-GB", true},  {"en-GB", "en-GB", true}, {"en_us", "en-US", true},
+        {"en", "en-GB", true},     {"en-AU", "en-GB", true}, {"fr-FR", "fr-FR", false},
+        {"fr-CA", "fr-FR", false}, {"xx-YY", "", false},     {"../en-US", "", false},
+        {"", "", false},
     };
     for (const Case& c : cases) {
         const auto recognizer = backend.recognizer(c.asked);
@@ -195,6 +196,7 @@ TEST(PocketSphinx, FindsModelsTheUserAddedAndServesALanguageByItsModel) {
         EXPECT_EQ(recognizer->localeIdentifier(), c.servedBy) << c.asked.toStdString();
         EXPECT_EQ(recognizer->supportsOnDeviceRecognition(), c.onDevice) << c.asked.toStdString();
     }
+    EXPECT_EQ(SpeechAvailability::installedLocales(backend), QStringList({"en-GB", "en-US"}));
     ASSERT_NE(backend.defaultRecognizer(), nullptr);
     EXPECT_EQ(backend.defaultRecognizer()->localeIdentifier(), "en-US") << "C speaks English";
 }
@@ -213,3 +215,4 @@ TEST(PocketSphinx, AModelLoadsOnceAndIsReused) {
 }
 
 } // namespace
+} // namespace vesk

@@ -7,9 +7,7 @@
 
 #include <thread>
 
-using vesk::FakeSpeechBackend;
-using vesk::SpeechTaskReport;
-
+namespace vesk {
 namespace {
 
 using Locales = std::vector<std::optional<QString>>;
@@ -247,7 +245,7 @@ TEST_F(SpeechTranscriberTest, RequestsStayOnDeviceWithCappedContextualStrings) {
     const auto tasks = backend.started();
     ASSERT_EQ(tasks.size(), 3u);
     for (size_t i = 0; i < 2; ++i) {
-        const vesk::SpeechRequest& request = tasks[i].request;
+        const SpeechRequest& request = tasks[i].request;
         EXPECT_EQ(request.filePath, "/tmp/speech.wav");
         EXPECT_TRUE(request.requiresOnDeviceRecognition);
         EXPECT_FALSE(request.reportsPartialResults);
@@ -261,7 +259,7 @@ TEST_F(SpeechTranscriberTest, RequestsStayOnDeviceWithCappedContextualStrings) {
 
 TEST_F(SpeechTranscriberTest, RefusesWithoutAuthorizationBeforeCreatingAnyRecogniser) {
     backend.addLocale("en-US");
-    backend.authorization = vesk::SpeechAuthorization::denied;
+    backend.authorization = SpeechAuthorization::denied;
     transcribe({QString("en-US")});
     ASSERT_TRUE(delivery.isError());
     EXPECT_EQ(delivery.error().kind(), TranscribeError::Kind::notAuthorized);
@@ -299,3 +297,4 @@ TEST_F(SpeechTranscriberTest, NeverCompletesOnceTheTranscriberIsGone) {
 }
 
 } // namespace
+} // namespace vesk
