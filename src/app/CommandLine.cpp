@@ -1,5 +1,8 @@
 #include "app/CommandLine.h"
 
+#include "app/DevicesCommand.h"
+#include "app/RecordCommand.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -14,7 +17,8 @@ int printHelp(const QStringList&) {
     out << "Vesk: hold a key, speak, let go; the text appears at the caret.\n\n"
         << "Usage: vesk                 start the dictation app\n";
     for (const Mode& mode : modes()) {
-        const QString left = mode.option + (mode.synopsis.isEmpty() ? QString() : " " + mode.synopsis);
+        const QString left =
+            mode.option + (mode.synopsis.isEmpty() ? QString() : " " + mode.synopsis);
         out << "       vesk " << left.leftJustified(16) << " " << mode.summary << "\n";
     }
     return 0;
@@ -26,6 +30,8 @@ int printHelp(const QStringList&) {
 const std::vector<Mode>& modes() {
     static const std::vector<Mode> all = {
         {"--help", "", "show this help", printHelp},
+        {"--devices", "", "list the input devices (the default marked)", DevicesCommand::run},
+        {"--record", RecordCommand::kSynopsis, RecordCommand::kSummary, RecordCommand::run},
     };
     return all;
 }

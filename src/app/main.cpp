@@ -1,5 +1,5 @@
-#include "app/CommandLine.h"
 #include "app/AppDelegate.h"
+#include "app/CommandLine.h"
 
 #include <QApplication>
 

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "hotkey/HoldRhythm.h"
+#include "hotkey/HotKeyChoice.h"
+#include "platform/KeyEventSource.h"
+#include "platform/Scheduler.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <functional>
+
+namespace vesk {
+
+// Watches two single keys system-wide: the hold key, whose gestures go through the hold rhythm,
+// and the optional hands-free key, whose presses start and stop a dictation. It only listens to
+// the key source; it never consumes or alters a key. Keys are told apart by physical keycode,
+// so Left Alt never counts for Right Alt and another key's changes never touch the hold state.
+// Main thread only.
+class HotKeyCenter : public QObject {
+    Q_OBJECT
+  public:
+    HotKeyCenter(KeyEventSource& keys, Scheduler& scheduler, QObject* parent = nullptr);
+    ~HotKeyCenter() override;
+
+    // A dictation gesture began.
+    std::function<void(HotKeyRole, HotKeyRhythm)> onPress;
+    // The hold gesture ended.
+    std::function<void(HotKeyRole)> onRelease;
+
+    // Starts listening to the key source; true when running. A second call while running
+    // returns true without listening twice.
+    bool start();
+    void stop();
+    bool isRunning() const { return running_; }
+    // Forgets the rhythm state and any pending timer.
+    void resetRhythm();
+
+    HotKeyChoice holdKey() const { return holdKey_; }
+    void setHoldKey(HotKeyChoice key) { holdKey_ = key; }
+    HotKeyChoice handsFreeKey() const { return handsFreeKey_; }
+    void setHandsFreeKey(HotKeyChoice key) { handsFreeKey_ = key; }
+    bool holdDown() const { return holdDown_; }
+    void setHoldDown(bool down) { holdDown_ = down; }
+    bool handsFreeDown() const { return handsFreeDown_; }
+    void setHandsFreeDown(bool down) { handsFreeDown_ = down; }
+
+    const HoldRhythm& rhythm() const { return rhythm_; }
+
+  private:
+    void handle(int keycode, bool down);
+    void holdWentDown();
+    void holdWentUp();
+    void pendingWindowElapsed();
+    void cancelPendingTimer();
+
+    KeyEventSource& keys_;
+    Scheduler& scheduler_;
+    HoldRhythm rhythm_;
+    bool running_ = false;
+    QMetaObject::Connection subscription_;
+    HotKeyChoice holdKey_ = HotKeyChoice::rightOption;
+    HotKeyChoice handsFreeKey_ = HotKeyChoice::none;
+    bool holdDown_ = false;
+    bool handsFreeDown_ = false;
+    Scheduler::TaskId pendingTimer_ = Scheduler::kNoTask;
+};
+
+} // namespace vesk

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+namespace vesk {
+
+// Watches the whole keyboard, whatever application is in front, and reports every physical key
+// going down or up as an X keycode (evdev code + 8). Listen-only: a source never grabs the
+// keyboard, never consumes or alters a key. Events arrive on the main thread.
+class KeyEventSource : public QObject {
+    Q_OBJECT
+  public:
+    using QObject::QObject;
+
+    // Starts watching; true when running. Starting a running source returns true and changes
+    // nothing. A source that loses its connection or device while running reopens it itself.
+    virtual bool start() = 0;
+    // Stops watching. Keys still down are reported released first.
+    virtual void stop() = 0;
+    virtual bool isRunning() const = 0;
+
+    // A short name for reports, e.g. "XInput2" or "evdev".
+    virtual QString name() const = 0;
+    // Why the last start() failed, or what went wrong while running; empty when all is well.
+    virtual QString problem() const { return {}; }
+
+  signals:
+    // One physical key changed. Auto-repeat is never reported: a key goes down once.
+    void keyChanged(int keycode, bool down);
+
+  protected:
+    // Reports a key unless it is already in that state (drops auto-repeat and duplicates).
+    void report(int keycode, bool down) {
+        if (down ? !down_.contains(keycode) : down_.contains(keycode)) {
+            if (down)
+                down_.insert(keycode);
+            else
+                down_.remove(keycode);
+            emit keyChanged(keycode, down);
+        }
+    }
+    // Reports every key still down as released: after the keyboard is lost, no release will
+    // ever come for them, and a dictation must not stay stuck on.
+    void releaseAll() {
+        const QSet<int> held = down_;
+        for (int keycode : held)
+            report(keycode, false);
+    }
+
+  private:
+    QSet<int> down_;
+};
+
+} // namespace vesk

@@ -1,0 +1,53 @@
+#include "whisper/DecodingOptions.h"
+
+#include "whisper/WhisperLanguages.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace whisper {
+
+namespace {
+bool knownLanguage(const std::string& code) {
+    const auto codes = languageCodes(100);
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+} // namespace
+
+std::string validate(const DecodingOptions& o) {
+    if (o.language && !knownLanguage(*o.language))
+        return "unknown language code \"" + *o.language + "\"";
+    for (const std::string& code : o.languageCandidates) {
+        if (!knownLanguage(code))
+            return "unknown language code \"" + code + "\" among the detection candidates";
+    }
+    if (!std::isfinite(o.temperature) || o.temperature < 0)
+        return "the temperature must be 0 or more";
+    if (!std::isfinite(o.temperatureIncrementOnFallback) || o.temperatureIncrementOnFallback < 0)
+        return "the temperature increment must be 0 or more";
+    if (o.temperatureFallbackCount < 0)
+        return "the fallback count must be 0 or more";
+    if (o.sampleLength < 1)
+        return "the sample length must be at least 1";
+    if (o.topK < 1)
+        return "top-k must be at least 1";
+    if (o.wordTimestamps)
+        return "word timestamps are not supported by this engine";
+    if (o.maxInitialTimestamp && !(*o.maxInitialTimestamp >= 0))
+        return "the maximum initial timestamp must be 0 or more";
+    if (o.maxWindowSeek && *o.maxWindowSeek < 0)
+        return "the maximum window seek must be 0 or more";
+    for (double t : o.clipTimestamps) {
+        if (!std::isfinite(t) || t < 0)
+            return "clip timestamps must be seconds of 0 or more";
+    }
+    if (!std::isfinite(o.windowClipTime) || o.windowClipTime < 0)
+        return "the window clip time must be 0 or more";
+    if (o.concurrentWorkerCount && *o.concurrentWorkerCount < 1)
+        return "the worker count must be at least 1";
+    if (o.audioContext < 0 || o.audioContext > 1500)
+        return "the audio context must be between 0 and 1500";
+    return {};
+}
+
+} // namespace whisper

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "whisper/TensorType.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace whisper {
+
+// Converts n values stored as `type` (n a multiple of blockValues(type); src holds
+// rowBytes(type, n) bytes, no alignment needed) to floats. Blocks of 32 values:
+//   q4_0: f16 d, 16 bytes of nibbles (low nibbles are values 0..15, high 16..31), (q-8)*d
+//   q4_1: f16 d, f16 m, nibbles, q*d+m
+//   q5_0: f16 d, u32 fifth bits (bit j for value j), nibbles, (q-16)*d
+//   q5_1: f16 d, f16 m, u32 fifth bits, nibbles, q*d+m
+//   q8_0: f16 d, 32 x i8, q*d
+void dequantizeRow(TensorType type, const void* src, float* dst, int64_t n);
+
+} // namespace whisper

@@ -1,0 +1,181 @@
+#include "whisper/RowKernels.h"
+
+#include "whisper/Dequantize.h"
+#include "whisper/Float16.h"
+
+#include <algorithm>
+#include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace whisper {
+
+namespace {
+
+float dotPortable(const float* a, const float* b, int64_t n) {
+    float sums[8] = {};
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        for (int k = 0; k < 8; ++k)
+            sums[k] += a[i + k] * b[i + k];
+    }
+    float total = 0;
+    for (; i < n; ++i)
+        total += a[i] * b[i];
+    for (float s : sums)
+        total += s;
+    return total;
+}
+
+#if defined(__x86_64__)
+#define VESK_AVX2 __attribute__((target("avx2,fma,f16c")))
+
+VESK_AVX2 float horizontalSum(__m256 v) {
+    const __m128 low = _mm256_castps256_ps128(v);
+    const __m128 high = _mm256_extractf128_ps(v, 1);
+    __m128 s = _mm_add_ps(low, high);
+    s = _mm_add_ps(s, _mm_movehl_ps(s, s));
+    s = _mm_add_ss(s, _mm_shuffle_ps(s, s, 1));
+    return _mm_cvtss_f32(s);
+}
+
+VESK_AVX2 float dotF32Avx2(const float* a, const float* b, int64_t n) {
+    __m256 s0 = _mm256_setzero_ps(), s1 = _mm256_setzero_ps();
+    int64_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        s0 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i), _mm256_loadu_ps(b + i), s0);
+        s1 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 8), _mm256_loadu_ps(b + i + 8), s1);
+    }
+    float total = horizontalSum(_mm256_add_ps(s0, s1));
+    for (; i < n; ++i)
+        total += a[i] * b[i];
+    return total;
+}
+
+VESK_AVX2 float dotF16Avx2(const std::byte* row, const float* x, int64_t n) {
+    const auto* h = reinterpret_cast<const unsigned char*>(row);
+    __m256 s0 = _mm256_setzero_ps(), s1 = _mm256_setzero_ps();
+    int64_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256 w0 =
+            _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + 2 * i)));
+        const __m256 w1 =
+            _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + 2 * i + 16)));
+        s0 = _mm256_fmadd_ps(w0, _mm256_loadu_ps(x + i), s0);
+        s1 = _mm256_fmadd_ps(w1, _mm256_loadu_ps(x + i + 8), s1);
+    }
+    float total = horizontalSum(_mm256_add_ps(s0, s1));
+    for (; i < n; ++i) {
+        uint16_t v;
+        std::memcpy(&v, h + 2 * i, 2);
+        total += halfToFloat(v) * x[i];
+    }
+    return total;
+}
+
+// q8_0 blocks: f16 scale, then 32 signed bytes.
+VESK_AVX2 float dotQ8Avx2(const std::byte* row, const float* x, int64_t n) {
+    const auto* p = reinterpret_cast<const unsigned char*>(row);
+    __m256 total = _mm256_setzero_ps();
+    for (int64_t block = 0; block < n / 32; ++block, p += 34, x += 32) {
+        uint16_t d;
+        std::memcpy(&d, p, 2);
+        const __m256 scale = _mm256_set1_ps(halfToFloat(d));
+        const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2));
+        const __m128i lo = _mm256_castsi256_si128(q), hi = _mm256_extracti128_si256(q, 1);
+        const __m256 q0 = _mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(lo));
+        const __m256 q1 = _mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(_mm_srli_si128(lo, 8)));
+        const __m256 q2 = _mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(hi));
+        const __m256 q3 = _mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(_mm_srli_si128(hi, 8)));
+        __m256 s = _mm256_mul_ps(q0, _mm256_loadu_ps(x));
+        s = _mm256_fmadd_ps(q1, _mm256_loadu_ps(x + 8), s);
+        s = _mm256_fmadd_ps(q2, _mm256_loadu_ps(x + 16), s);
+        s = _mm256_fmadd_ps(q3, _mm256_loadu_ps(x + 24), s);
+        total = _mm256_fmadd_ps(scale, s, total);
+    }
+    return horizontalSum(total);
+}
+
+const bool kVector = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
+                     __builtin_cpu_supports("f16c");
+#else
+const bool kVector = false;
+#endif
+
+} // namespace
+
+bool hasVectorKernels() {
+    return kVector;
+}
+
+float dot(const float* a, const float* b, int64_t n) {
+#if defined(__x86_64__)
+    if (kVector)
+        return dotF32Avx2(a, b, n);
+#endif
+    return dotPortable(a, b, n);
+}
+
+void rowToFloat(TensorType type, const std::byte* row, float* dst, int64_t n) {
+    switch (type) {
+    case TensorType::F32:
+        std::memcpy(dst, row, static_cast<std::size_t>(n) * sizeof(float));
+        return;
+    case TensorType::F16: {
+        // Rows are only byte-aligned in the file: an odd address goes through an aligned copy.
+        if (reinterpret_cast<std::uintptr_t>(row) % alignof(uint16_t) == 0) {
+            halfToFloatRow(reinterpret_cast<const uint16_t*>(row), dst,
+                           static_cast<std::size_t>(n));
+            return;
+        }
+        constexpr int64_t kChunk = 512;
+        uint16_t aligned[kChunk];
+        for (int64_t i = 0; i < n; i += kChunk) {
+            const int64_t m = std::min(kChunk, n - i);
+            std::memcpy(aligned, row + 2 * i, static_cast<std::size_t>(m) * 2);
+            halfToFloatRow(aligned, dst + i, static_cast<std::size_t>(m));
+        }
+        return;
+    }
+    default:
+        dequantizeRow(type, row, dst, n);
+        return;
+    }
+}
+
+float rowDot(TensorType type, const std::byte* row, const float* x, int64_t n) {
+#if defined(__x86_64__)
+    if (kVector) {
+        switch (type) {
+        case TensorType::F32: {
+            if (reinterpret_cast<std::uintptr_t>(row) % alignof(float) == 0)
+                return dotF32Avx2(reinterpret_cast<const float*>(row), x, n);
+            break;
+        }
+        case TensorType::F16:
+            return dotF16Avx2(row, x, n);
+        case TensorType::Q8_0:
+            if (n % 32 == 0)
+                return dotQ8Avx2(row, x, n);
+            break;
+        default:
+            break;
+        }
+    }
+#endif
+    // Portable: convert a block at a time into a small buffer.
+    constexpr int64_t kChunk = 256;
+    float buffer[kChunk];
+    float total = 0;
+    const int64_t perBlock = blockValues(type);
+    const int64_t bytesPerBlock = blockBytes(type);
+    for (int64_t i = 0; i < n; i += kChunk) {
+        const int64_t m = std::min(kChunk, n - i);
+        rowToFloat(type, row + (i / perBlock) * bytesPerBlock, buffer, m);
+        total += dotPortable(buffer, x + i, m);
+    }
+    return total;
+}
+
+} // namespace whisper

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "whisper/TensorType.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace whisper {
+
+// Operations on one stored row of a weight matrix (n values of `type`, as laid out in the model
+// file). Fast forms for f32, f16 and q8_0 use AVX2/FMA/F16C when the CPU has them, chosen at run
+// time; every other case goes through the portable conversion.
+
+// Converts the row to floats.
+void rowToFloat(TensorType type, const std::byte* row, float* dst, int64_t n);
+
+// The dot product of the row with `x` (n floats).
+float rowDot(TensorType type, const std::byte* row, const float* x, int64_t n);
+
+// Plain loop over floats, used by the attention and as the reference for the fast kernels.
+float dot(const float* a, const float* b, int64_t n);
+
+// Whether the vector kernels are in use on this machine.
+bool hasVectorKernels();
+
+} // namespace whisper

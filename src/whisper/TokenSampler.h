@@ -1,0 +1,26 @@
+#pragma once
+
+#include <random>
+#include <span>
+
+namespace whisper {
+
+struct SampledToken {
+    int token = -1;
+    float logProb = 0; // log-probability of the token under the filtered logits (temperature 1)
+};
+
+// Picks the next token: the most likely at temperature 0, else a draw among the `topK` most
+// likely from the softmax of logits / temperature. Seeded, so a run can be repeated.
+class TokenSampler {
+  public:
+    TokenSampler(double temperature, int topK, unsigned int seed);
+    SampledToken sample(std::span<const float> logits);
+
+  private:
+    double temperature_;
+    int topK_;
+    std::mt19937 random_;
+};
+
+} // namespace whisper

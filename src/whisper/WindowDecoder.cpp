@@ -1,0 +1,140 @@
+#include "whisper/WindowDecoder.h"
+
+#include "whisper/LanguageDetector.h"
+#include "whisper/ModelCatalog.h"
+#include "whisper/TokenSampler.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace whisper {
+
+WindowDecoder::WindowDecoder(const WhisperModel& model, const DecodingOptions& options)
+    : model_(model), options_(options),
+      filter_(model.vocabulary(), LogitFilter::configFor(options)),
+      sampleLength_(std::clamp(options.sampleLength, 1, kMaxTokenContext)) {
+}
+
+std::optional<WindowResult> WindowDecoder::decode(Decoder& decoder,
+                                                  const CancelCheck& cancelled) const {
+    const Vocabulary& vocabulary = model_.vocabulary();
+    const SpecialTokens& s = vocabulary.special();
+    const int capacity = decoder.capacity();
+    steps_ = 0;
+
+    // Previous text first, at most half the context, then the start token.
+    std::vector<int> start;
+    if (options_.promptTokens && !options_.promptTokens->empty()) {
+        const auto& prompt = *options_.promptTokens;
+        const std::size_t keep = std::min<std::size_t>(prompt.size(), capacity / 2 - 1);
+        start.push_back(s.startOfPrev);
+        start.insert(start.end(), prompt.end() - static_cast<std::ptrdiff_t>(keep), prompt.end());
+    }
+    start.push_back(s.sot);
+    decoder.reset();
+    std::vector<float> logits = decoder.step(start);
+    ++steps_;
+
+    // The logits after the start token give the no-speech probability and the language.
+    WindowResult base;
+    base.score.noSpeechProb = std::exp(logSoftmax(logits)[static_cast<std::size_t>(s.noSpeech)]);
+    std::vector<int> sequence;
+    if (vocabulary.isMultilingual()) {
+        const bool forced = options_.language && options_.usePrefillPrompt;
+        int languageToken;
+        if (forced) {
+            languageToken = *vocabulary.languageToken(*options_.language);
+        } else if (options_.detectLanguage || !options_.usePrefillPrompt) {
+            languageToken = detectLanguage(logits, vocabulary, options_.languageCandidates).token;
+        } else {
+            languageToken = *vocabulary.languageToken(options_.language.value_or("en"));
+        }
+        base.language = std::string(vocabulary.languageCode(languageToken));
+        sequence.push_back(languageToken);
+        int task = options_.task == Task::translate ? s.translate : s.transcribe;
+        if (!options_.usePrefillPrompt) {
+            // Without a prefilled prompt the model names the task itself.
+            const std::vector<float>& next = decoder.step(sequence);
+            ++steps_;
+            task = next[static_cast<std::size_t>(s.translate)] >
+                           next[static_cast<std::size_t>(s.transcribe)]
+                       ? s.translate
+                       : s.transcribe;
+            sequence.clear();
+        }
+        sequence.push_back(task);
+    } else {
+        base.language = "en";
+    }
+    if (options_.withoutTimestamps)
+        sequence.push_back(s.noTimestamps);
+    if (options_.prefixTokens) {
+        for (int t : *options_.prefixTokens)
+            sequence.push_back(t);
+    }
+    if (!sequence.empty()) {
+        logits = decoder.step(sequence);
+        ++steps_;
+    }
+    const int startPosition = decoder.position();
+    if (startPosition >= capacity)
+        return base;
+
+    std::optional<WindowResult> result;
+    for (int i = 0; i <= options_.temperatureFallbackCount; ++i) {
+        const double temperature =
+            std::min(options_.temperature + i * options_.temperatureIncrementOnFallback, 1.0);
+        if (i > 0 && temperature <= 0)
+            break; // greedy again would give the same tokens
+        auto decoded = attempt(decoder, startPosition, logits, temperature,
+                               options_.seed + static_cast<unsigned int>(i), cancelled);
+        if (!decoded)
+            return std::nullopt;
+        decoded->language = base.language;
+        decoded->score.noSpeechProb = base.score.noSpeechProb;
+        decoded->silence = isSilence(decoded->score, options_);
+        result = std::move(decoded);
+        if (!needsFallback(result->score, options_))
+            break;
+        if (temperature >= 1.0)
+            break;
+    }
+    return result;
+}
+
+std::optional<WindowResult> WindowDecoder::attempt(Decoder& decoder, int startPosition,
+                                                   const std::vector<float>& startLogits,
+                                                   double temperature, unsigned int seed,
+                                                   const CancelCheck& cancelled) const {
+    const Vocabulary& vocabulary = model_.vocabulary();
+    const int eot = vocabulary.special().eot;
+    decoder.rewind(startPosition);
+    TokenSampler sampler(temperature, options_.topK, seed);
+    WindowResult result;
+    result.temperature = temperature;
+    std::vector<float> logits = startLogits;
+    double sumLogProb = 0;
+    while (true) {
+        if (cancelled && cancelled())
+            return std::nullopt;
+        filter_.apply(logits, result.tokens);
+        const SampledToken next = sampler.sample(logits);
+        sumLogProb += next.logProb;
+        if (!result.score.firstTokenLogProb)
+            result.score.firstTokenLogProb = next.logProb;
+        if (next.token == eot)
+            break;
+        result.tokens.push_back(next.token);
+        if (static_cast<int>(result.tokens.size()) >= sampleLength_ ||
+            decoder.position() >= decoder.capacity())
+            break;
+        const int token = next.token;
+        logits = decoder.step(std::span<const int>(&token, 1));
+        ++steps_;
+    }
+    result.score.averageLogProb = sumLogProb / static_cast<double>(result.tokens.size() + 1);
+    result.score.compressionRatio = compressionRatio(vocabulary.decode(result.tokens, true));
+    return result;
+}
+
+} // namespace whisper

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/KeyEventSource.h"
+
+namespace vesk {
+
+// A keyboard driven by the test: press() and release() deliver key events at once, exactly
+// as given (duplicates included), so the code under test must cope with them itself.
+class FakeKeySource final : public KeyEventSource {
+  public:
+    using KeyEventSource::KeyEventSource;
+
+    bool start() override;
+    void stop() override { running_ = false; }
+    bool isRunning() const override { return running_; }
+    QString name() const override { return QStringLiteral("fake"); }
+
+    void press(int keycode) { emit keyChanged(keycode, true); }
+    void release(int keycode) { emit keyChanged(keycode, false); }
+
+    // What the next start() answers (a missing permission makes it false).
+    bool canStart = true;
+    // How many times start() actually opened the keyboard.
+    int opened = 0;
+
+  private:
+    bool running_ = false;
+};
+
+} // namespace vesk

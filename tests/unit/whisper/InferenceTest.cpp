@@ -1,0 +1,94 @@
+#include "Fixtures.h"
+#include "whisper/Decoder.h"
+#include "whisper/Encoder.h"
+#include "whisper/LogMel.h"
+#include "whisper/WhisperModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace whisper;
+
+namespace {
+
+// Largest difference relative to the largest magnitude of the reference.
+double relativeError(const float* values, const std::vector<float>& reference) {
+    double scale = 0, worst = 0;
+    for (float r : reference)
+        scale = std::max(scale, std::abs(double(r)));
+    for (std::size_t i = 0; i < reference.size(); ++i)
+        worst = std::max(worst, std::abs(double(values[i]) - double(reference[i])));
+    return scale > 0 ? worst / scale : worst;
+}
+
+std::vector<int> prompt(const char* name) {
+    if (std::string(name) == "en-f16")
+        return {50257, 50362};
+    if (std::string(name) == "v3-f16")
+        return {50258, 50259, 50360, 50364};
+    return {50258, 50259, 50359, 50363};
+}
+
+} // namespace
+
+// The engine multiplies with weights converted exactly to floats (f16 and every quantized type)
+// in float32 arithmetic; the reference is float64 numpy over the same dequantized weights. The
+// tolerances are relative to the largest value of each output: what float32 accumulation over
+// these widths gives, with room for the longer sums of wider real models.
+TEST(Inference, EncoderAndDecoderMatchTheReference) {
+    struct Row {
+        const char* name;
+        double tolerance;
+    };
+    // Measured: about 1e-6 for every type.
+    const Row rows[] = {{"f32", 1e-5},  {"f16", 5e-5},    {"q8_0", 1e-4},
+                        {"q5_1", 1e-4}, {"q5_0", 1e-4},   {"q4_1", 1e-4},
+                        {"q4_0", 1e-4}, {"en-f16", 5e-5}, {"v3-f16", 5e-5}};
+    const auto samples = fixtures::readSamples(fixtures::whisperFile("signal.f32"));
+    ThreadPool pool(2);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string name = row.name;
+        auto model = WhisperModel::load(fixtures::whisperFile("model-" + name + ".bin"));
+        ASSERT_TRUE(model) << model.error().message;
+        const WhisperModel& m = *model.value();
+        const LogMel mel = computeLogMel(samples, m.file().melFilters(), 2);
+
+        const auto encoderRef =
+            fixtures::readRef(fixtures::whisperFile("ref-" + name + "/encoder.ref"));
+        ASSERT_EQ(encoderRef.dims.size(), 2u);
+        const int positions = encoderRef.dims[0];
+        const auto encoded = Encoder::encode(m, mel, 0, positions, pool);
+        ASSERT_TRUE(encoded);
+        ASSERT_EQ(encoded->size(), encoderRef.values.size());
+        const double encoderError = relativeError(encoded->data(), encoderRef.values);
+        EXPECT_LT(encoderError, row.tolerance);
+
+        // One token at a time, so every position after the first reads the key/value cache.
+        const auto logitsRef =
+            fixtures::readRef(fixtures::whisperFile("ref-" + name + "/logits.ref"));
+        const std::vector<int> tokens = prompt(row.name);
+        ASSERT_EQ(logitsRef.dims[0], int(tokens.size()));
+        const auto vocab = static_cast<std::size_t>(logitsRef.dims[1]);
+        Decoder decoder(m, *encoded, positions, pool);
+        double logitsError = 0;
+        for (std::size_t i = 0; i < tokens.size(); ++i) {
+            const std::vector<float>& logits = decoder.step(std::span<const int>(&tokens[i], 1));
+            const std::vector<float> expected(
+                logitsRef.values.begin() + static_cast<long>(i * vocab),
+                logitsRef.values.begin() + static_cast<long>((i + 1) * vocab));
+            logitsError = std::max(logitsError, relativeError(logits.data(), expected));
+        }
+        EXPECT_LT(logitsError, row.tolerance);
+
+        // The same prompt in one step gives the logits of its last position.
+        decoder.reset();
+        const std::vector<float>& batch = decoder.step(tokens);
+        const std::vector<float> last(logitsRef.values.end() - static_cast<long>(vocab),
+                                      logitsRef.values.end());
+        EXPECT_LT(relativeError(batch.data(), last), row.tolerance);
+        RecordProperty("encoder_error_" + name, std::to_string(encoderError));
+        RecordProperty("logits_error_" + name, std::to_string(logitsError));
+    }
+}
