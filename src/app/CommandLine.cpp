@@ -2,6 +2,7 @@
 
 #include "app/DevicesCommand.h"
 #include "app/RecordCommand.h"
+#include "app/SpeechCommands.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -32,6 +33,9 @@ const std::vector<Mode>& modes() {
         {"--help", "", "show this help", printHelp},
         {"--devices", "", "list the input devices (the default marked)", DevicesCommand::run},
         {"--record", RecordCommand::kSynopsis, RecordCommand::kSummary, RecordCommand::run},
+        SpeechCommands::permissionsMode(),
+        SpeechCommands::localesMode(),
+        SpeechCommands::transcribeMode(),
     };
     return all;
 }

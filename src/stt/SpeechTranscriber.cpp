@@ -1,9 +1,14 @@
 #include "stt/SpeechTranscriber.h"
 
+#include "cleanup/TextCleaner.h"
+#include "dictionary/WordDictionary.h"
+#include "state/Prefs.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTextBoundaryFinder>
 #include <QThread>
+#include <QThreadPool>
 
 #include <mutex>
 
@@ -43,6 +48,13 @@ struct SpeechTranscriber::Run {
 
 SpeechTranscriber::SpeechTranscriber(SpeechBackend& backend, QObject* parent)
     : QObject(parent), backend_(backend) {
+}
+
+SpeechTranscriber::SpeechTranscriber(SpeechBackend& backend, Prefs& prefs,
+                                     WordDictionary& dictionary, WhisperDecoding* whisper,
+                                     QObject* parent)
+    : QObject(parent), backend_(backend), prefs_(&prefs), dictionary_(&dictionary),
+      whisper_(whisper) {
 }
 
 SpeechTranscriber::~SpeechTranscriber() = default;
@@ -181,6 +193,137 @@ void SpeechTranscriber::requestAuthorization(SpeechBackend& backend,
                                              std::function<void(SpeechAuthorization)> callback) {
     const SpeechAuthorization status = backend.requestAuthorization();
     postToMain([callback = std::move(callback), status] { callback(status); });
+}
+
+void SpeechTranscriber::appleTranscript(const QString& filePath, const Prefs& prefs,
+                                        const QList<DictionaryEntry>& entries,
+                                        Completion completion) {
+    QStringList contextualStrings;
+    for (const DictionaryEntry& entry : entries)
+        contextualStrings << entry.spoken;
+    transcribe(filePath, prefs.recognizerLocales(), contextualStrings, prefs.autoPunctuation(),
+               std::move(completion));
+}
+
+whisper::DecodingOptions
+SpeechTranscriber::transcribeOptions(const std::optional<QString>& language,
+                                     int maximumTokenContext) {
+    whisper::DecodingOptions options;
+    options.verbose = false;
+    options.task = whisper::Task::transcribe;
+    if (language)
+        options.language = language->toStdString();
+    options.detectLanguage = !language.has_value();
+    options.temperature = 0;
+    options.temperatureIncrementOnFallback = 0.2;
+    options.temperatureFallbackCount = 5;
+    options.sampleLength = maximumTokenContext;
+    options.topK = 5;
+    options.usePrefillPrompt = true;
+    options.skipSpecialTokens = true;
+    options.withoutTimestamps = false;
+    options.wordTimestamps = false;
+    options.maxInitialTimestamp.reset();
+    options.maxWindowSeek.reset();
+    options.clipTimestamps.clear();
+    options.windowClipTime = 1.0;
+    options.promptTokens.reset();
+    options.prefixTokens.reset();
+    options.suppressBlank = false;
+    options.suppressTokens.reset();
+    options.compressionRatioThreshold = 2.4;
+    options.logProbThreshold = -1.0;
+    options.firstTokenLogProbThreshold = -1.5;
+    options.noSpeechThreshold = 0.6;
+    options.concurrentWorkerCount.reset();
+    options.chunkingStrategy = whisper::ChunkingStrategy::voiceActivity;
+    return options;
+}
+
+void SpeechTranscriber::runTranscribe(const QString& filePath, ResultCompletion completion) {
+    Q_ASSERT(onMainThread());
+    Q_ASSERT(prefs_ && dictionary_);
+    const QList<DictionaryEntry> entries = dictionary_->entries();
+    const bool removeFillers = prefs_->removeFillers();
+    QPointer<SpeechTranscriber> self(this);
+
+    if (prefs_->engine() == QLatin1String("whisper")) {
+        if (!whisper_) {
+            completion(RecognitionFailure(WhisperDecoding::Failure{
+                tr("The Whisper engine is not available in this build.")}));
+            return;
+        }
+        const whisper::DecodingOptions options =
+            transcribeOptions(prefs_->whisperLanguage(), whisper_->maximumTokenContext());
+        whisper_->decode(
+            filePath, options,
+            [self, entries, removeFillers, completion](const WhisperDecoding::Outcome& outcome) {
+                if (!self)
+                    return;
+                if (const auto* failure = std::get_if<WhisperDecoding::Failure>(&outcome)) {
+                    completion(RecognitionFailure(*failure));
+                    return;
+                }
+                const auto decoded = std::get<WhisperDecoding::Decoded>(outcome);
+                self->cleanAndDeliver(
+                    decoded.text, entries, removeFillers,
+                    [self, decoded](QString cleaned) {
+                        TranscriptResult result;
+                        result.insertedText = std::move(cleaned);
+                        result.rawModelText = decoded.text;
+                        result.spokenLanguageHint = decoded.language;
+                        result.mode = OutputMode::transcribe();
+                        result.modelName = self->prefs_->whisperModel();
+                        return result;
+                    },
+                    completion);
+            });
+        return;
+    }
+
+    appleTranscript(filePath, *prefs_, entries,
+                    [self, entries, removeFillers, completion](const Outcome& outcome) {
+                        if (!self)
+                            return;
+                        if (const auto* error = std::get_if<TranscribeError>(&outcome)) {
+                            completion(RecognitionFailure(*error));
+                            return;
+                        }
+                        const QString raw = std::get<QString>(outcome);
+                        self->cleanAndDeliver(
+                            raw, entries, removeFillers,
+                            [raw](QString cleaned) {
+                                TranscriptResult result;
+                                result.insertedText = std::move(cleaned);
+                                result.rawModelText = raw;
+                                result.mode = OutputMode::transcribe();
+                                result.modelName = kSystemModelName;
+                                return result;
+                            },
+                            completion);
+                    });
+}
+
+void SpeechTranscriber::cleanAndDeliver(const QString& raw, const QList<DictionaryEntry>& entries,
+                                        bool removeFillers,
+                                        std::function<TranscriptResult(QString)> makeResult,
+                                        ResultCompletion completion) {
+    QPointer<SpeechTranscriber> self(this);
+    QThreadPool::globalInstance()->start([self, raw, entries, removeFillers,
+                                          makeResult = std::move(makeResult),
+                                          completion = std::move(completion)] {
+        CleanOptions options;
+        options.removeFillers = removeFillers;
+        options.applyBacktrack = true;
+        options.spokenPunctuation = true;
+        options.capitalize = true;
+        QString cleaned = TextCleaner::clean(raw, entries, options, CleanLanguage::both);
+        // The result is made on the main thread, where the preferences may be read.
+        postToMain([self, cleaned = std::move(cleaned), makeResult, completion] {
+            if (self)
+                completion(makeResult(cleaned));
+        });
+    });
 }
 
 } // namespace vesk

@@ -90,7 +90,9 @@ SpeechAudioReader::Audio SpeechAudioReader::readMono16k(const QString& path) {
 
     audio.samples.reserve(resampled.size());
     for (const float sample : resampled) {
-        const float scaled = std::clamp(sample, -1.0f, 1.0f) * 32767.0f;
+        // Float files can hold anything; NaN and infinities become silence, not noise.
+        const float finite = std::isfinite(sample) ? sample : 0.0f;
+        const float scaled = std::clamp(finite, -1.0f, 1.0f) * 32767.0f;
         audio.samples.push_back(static_cast<std::int16_t>(std::lrint(scaled)));
     }
     return audio;

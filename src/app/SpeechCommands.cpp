@@ -1,0 +1,57 @@
+#include "app/SpeechCommands.h"
+
+#include "dictionary/WordDictionary.h"
+#include "platform/linux/PocketSphinxBackend.h"
+#include "stt/Diagnostics.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+using namespace vesk;
+
+namespace SpeechCommands {
+
+namespace {
+
+int runDiagnostics(int (Diagnostics::*mode)(const QStringList&), const QStringList& arguments) {
+    // Kept for the whole process: its models' workers must not outlive it.
+    static PocketSphinxBackend* backend = new PocketSphinxBackend();
+    QTextStream out(stdout);
+    Diagnostics diagnostics(
+        Diagnostics::Environment{
+            *backend,
+            {},
+            {},
+            [] { return WordDictionary::shared().entries(); },
+            QCoreApplication::applicationName(),
+            QCoreApplication::applicationFilePath(),
+        },
+        out);
+    return (diagnostics.*mode)(arguments);
+}
+
+} // namespace
+
+CommandLine::Mode permissionsMode() {
+    return {"--permissions", "[REPORT]", "report the microphone, speech and accessibility grants",
+            [](const QStringList& arguments) {
+                return runDiagnostics(&Diagnostics::runPermissions, arguments);
+            }};
+}
+
+CommandLine::Mode localesMode() {
+    return {"--locales", "[REPORT]", "list the speech recogniser's languages",
+            [](const QStringList& arguments) {
+                return runDiagnostics(&Diagnostics::runLocales, arguments);
+            }};
+}
+
+CommandLine::Mode transcribeMode() {
+    return {"--transcribe", "FILE [LOCALE ...] [--out REPORT] [--context]",
+            "recognise an audio file in each language (default: en-US es-CO es-MX es-ES)",
+            [](const QStringList& arguments) {
+                return runDiagnostics(&Diagnostics::runTranscribe, arguments);
+            }};
+}
+
+} // namespace SpeechCommands
