@@ -13,6 +13,23 @@ function(vesk_library name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    vesk_rerun_moc_on_new_files(${name} "${sources}")
+endfunction()
+
+# With Ninja, a header added to a folder after the first build is picked up by the glob but
+# not by moc (its step depends only on the headers it saw last time), and the build then fails
+# at link time with missing signals and vtables. When the folder's list of sources changes,
+# removing moc's stamp makes it run again.
+function(vesk_rerun_moc_on_new_files target sources)
+    set(listing_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+    set(previous "")
+    if(EXISTS ${listing_file})
+        file(READ ${listing_file} previous)
+    endif()
+    if(NOT previous STREQUAL "${sources}")
+        file(WRITE ${listing_file} "${sources}")
+        file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+    endif()
 endfunction()
 
 # vesk_test(NAME LABEL label DEPS ...): one test executable from every .cpp in the current
@@ -22,5 +39,6 @@ function(vesk_test name)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE vesk_test_support ${ARG_DEPS})
+    vesk_rerun_moc_on_new_files(${name} "${sources}")
     gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABEL}" DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QTimeZone>
 
+#include <algorithm>
+#include <cmath>
 #include <unistd.h>
 
 namespace AppFiles {
@@ -57,7 +59,13 @@ double secondsSinceReferenceDate(const QDateTime& date) {
 }
 
 QDateTime dateFromReferenceSeconds(double seconds) {
-    return referenceDate().addMSecs(static_cast<qint64>(seconds * 1000.0));
+    // Stored dates come from files the user may have edited: a value that is not a number or
+    // lies beyond any real date must not overflow the conversion to milliseconds.
+    if (!std::isfinite(seconds))
+        return referenceDate();
+    constexpr double kLimit = 1e13; // about 300,000 years either way
+    return referenceDate().addMSecs(
+        static_cast<qint64>(std::clamp(seconds, -kLimit, kLimit) * 1000.0));
 }
 
 QString moveAside(const QString& path) {

@@ -36,13 +36,6 @@ const QString usualSpeech = QStringLiteral("vesk.usualSpeech");
 const QString lastWriteTarget = QStringLiteral("vesk.lastWriteTarget");
 } // namespace Key
 
-// The raw names of the hotkey choices, as stored.
-const QStringList& hotKeyRawValues() {
-    static const QStringList values = {"none",        "rightOption",  "leftOption", "rightCommand",
-                                       "leftCommand", "rightControl", "rightShift", "fn"};
-    return values;
-}
-
 QVariant registeredDefault(const QString& key) {
     for (const auto& [k, value] : Prefs::registeredDefaults()) {
         if (k == key)
@@ -95,9 +88,8 @@ bool readBool(const SettingsStore& store, const QString& key) {
     return false;
 }
 
-QString readHotKey(const SettingsStore& store, const QString& key, const QString& fallback) {
-    const QString raw = readString(store, key, QString());
-    return hotKeyRawValues().contains(raw) ? raw : fallback;
+HotKeyChoice readHotKey(const SettingsStore& store, const QString& key, HotKeyChoice fallback) {
+    return HotKeyChoice::fromRawValue(readString(store, key, QString())).value_or(fallback);
 }
 
 std::optional<QPointF> readPoint(const SettingsStore& store, const QString& key) {
@@ -158,8 +150,8 @@ Prefs& Prefs::shared() {
 }
 
 void Prefs::load() {
-    hotKey_ = readHotKey(store_, Key::hotKey, QStringLiteral("rightOption"));
-    handsFreeKey_ = readHotKey(store_, Key::handsFreeKey, QStringLiteral("none"));
+    hotKey_ = readHotKey(store_, Key::hotKey, HotKeyChoice::rightOption);
+    handsFreeKey_ = readHotKey(store_, Key::handsFreeKey, HotKeyChoice::none);
     localeID_ = readString(store_, Key::localeID, QStringLiteral("mixed"));
     inputDeviceUID_ = readString(store_, Key::inputDeviceUID, QStringLiteral("system"));
     mixedA_ = readString(store_, Key::mixedA, QStringLiteral("es-CO"));
@@ -215,11 +207,12 @@ void Prefs::assign(T& field, const T& value, const QString& key, const QVariant&
     }
 }
 
-void Prefs::setHotKey(const QString& rawChoice) {
-    assign(hotKey_, rawChoice, Key::hotKey, rawChoice, &Prefs::hotKeyChanged);
+void Prefs::setHotKey(HotKeyChoice choice) {
+    assign(hotKey_, choice, Key::hotKey, QVariant(choice.rawValue()), &Prefs::hotKeyChanged);
 }
-void Prefs::setHandsFreeKey(const QString& rawChoice) {
-    assign(handsFreeKey_, rawChoice, Key::handsFreeKey, rawChoice, &Prefs::handsFreeKeyChanged);
+void Prefs::setHandsFreeKey(HotKeyChoice choice) {
+    assign(handsFreeKey_, choice, Key::handsFreeKey, QVariant(choice.rawValue()),
+           &Prefs::handsFreeKeyChanged);
 }
 void Prefs::setLocaleID(const QString& value) {
     assign(localeID_, value, Key::localeID, value, &Prefs::localeIDChanged);

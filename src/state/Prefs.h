@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hotkey/HotKeyChoice.h"
 #include "state/SettingsStore.h"
 #include "state/TranslatePair.h"
 #include "state/UsualSpeech.h"
@@ -32,11 +33,11 @@ class Prefs : public QObject {
     // Every key Prefs stores.
     static QStringList storedKeys();
 
-    // Hotkeys, as the raw names of the hotkey choices ("rightOption", "none", ...).
-    QString hotKey() const { return hotKey_; }
-    void setHotKey(const QString& rawChoice);
-    QString handsFreeKey() const { return handsFreeKey_; }
-    void setHandsFreeKey(const QString& rawChoice);
+    // The key held to dictate, and the key that toggles hands-free recording.
+    HotKeyChoice hotKey() const { return hotKey_; }
+    void setHotKey(HotKeyChoice choice);
+    HotKeyChoice handsFreeKey() const { return handsFreeKey_; }
+    void setHandsFreeKey(HotKeyChoice choice);
 
     // Recognition language: "mixed" (mixedA and mixedB), "system" or one locale identifier.
     QString localeID() const { return localeID_; }
@@ -137,8 +138,8 @@ class Prefs : public QObject {
                 void (Prefs::*signal)());
 
     SettingsStore& store_;
-    QString hotKey_;
-    QString handsFreeKey_;
+    HotKeyChoice hotKey_ = HotKeyChoice::rightOption;
+    HotKeyChoice handsFreeKey_ = HotKeyChoice::none;
     QString localeID_;
     QString inputDeviceUID_;
     QString mixedA_;

@@ -33,10 +33,12 @@ constexpr qsizetype kMaximumTextLength = 16 * 1024;
 constexpr int kMinimumHalfBytes = 12;
 constexpr double kConfidentHalfScore = 500;
 
+// CLD2 leaves its outputs untouched on some early returns, so every field starts empty.
 struct Detection {
-    CLD2::Language language[3];
-    int percent[3];
-    double score[3];
+    CLD2::Language language[3] = {CLD2::UNKNOWN_LANGUAGE, CLD2::UNKNOWN_LANGUAGE,
+                                  CLD2::UNKNOWN_LANGUAGE};
+    int percent[3] = {0, 0, 0};
+    double score[3] = {0, 0, 0};
     int textBytes = 0;
     bool reliable = false;
 };

@@ -132,7 +132,6 @@ AudioSourceList PulseAudioInput::sources() {
 AudioInput::OpenResult PulseAudioInput::open(const QString& sourceId, int framesPerBuffer,
                                              CaptureCallbacks callbacks) {
     PulseLoopLock lock(mainloop_);
-    OpenResult result;
     if (const QString error = connectLocked(); !error.isEmpty())
         return {nullptr, OpenError::failed, error};
 
@@ -195,9 +194,10 @@ AudioInput::OpenResult PulseAudioInput::open(const QString& sourceId, int frames
         return {nullptr, error == PA_ERR_NOENTITY ? OpenError::noDevice : OpenError::failed,
                 QString::fromUtf8(pa_strerror(error))};
     }
-    result.capture = std::make_unique<PulseAudioCapture>(mainloop_, stream, query.format,
-                                                         framesPerBuffer, std::move(callbacks));
-    return result;
+    return {std::make_unique<PulseAudioCapture>(mainloop_, stream, query.format, framesPerBuffer,
+                                                std::move(callbacks)),
+            OpenError::none,
+            {}};
 }
 
 } // namespace vesk

@@ -84,17 +84,17 @@ TEST(XInputHotKey, HoldingRightAltThroughXTestIsAPressThenARelease) {
     ASSERT_TRUE(center.start()) << keys.problem().toStdString();
 
     sinceDown.start();
-    keyboard.key(KeyCode::rightAlt, true);
+    keyboard.key(vesk::KeyCode::rightAlt, true);
     ASSERT_TRUE(waitFor([&] { return !presses.empty(); })) << "no hold reported";
     EXPECT_EQ(presses, std::vector<HotKeyRhythm>{HotKeyRhythm::hold});
     EXPECT_GE(pressAfterMs, 200) << "a plain hold is reported only after its pending window";
     EXPECT_TRUE(center.holdDown());
     EXPECT_EQ(releases, 0);
 
-    keyboard.key(KeyCode::rightAlt, false);
+    keyboard.key(vesk::KeyCode::rightAlt, false);
     ASSERT_TRUE(waitFor([&] { return releases == 1; })) << "no release reported";
     EXPECT_EQ(presses.size(), 1u);
-    EXPECT_EQ(seen, (std::vector<std::pair<int, bool>>{{KeyCode::rightAlt, true},
-                                                       {KeyCode::rightAlt, false}}));
+    EXPECT_EQ(seen, (std::vector<std::pair<int, bool>>{{vesk::KeyCode::rightAlt, true},
+                                                       {vesk::KeyCode::rightAlt, false}}));
     center.stop();
 }

@@ -9,6 +9,9 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 QByteArray readAll(const QString& path) {
     QFile f(path);
@@ -61,6 +64,15 @@ TEST(AppFiles, DatesCountSecondsFromTheStartOf2001) {
     EXPECT_EQ(AppFiles::dateFromReferenceSeconds(86401.5), date);
     EXPECT_DOUBLE_EQ(AppFiles::secondsSinceReferenceDate(AppFiles::dateFromReferenceSeconds(-3600)),
                      -3600);
+}
+
+TEST(AppFiles, DatesOutsideAnyCalendarDoNotOverflow) {
+    const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+    EXPECT_EQ(AppFiles::dateFromReferenceSeconds(std::nan("")), reference);
+    EXPECT_EQ(AppFiles::dateFromReferenceSeconds(std::numeric_limits<double>::infinity()),
+              reference);
+    EXPECT_GT(AppFiles::dateFromReferenceSeconds(1e300), reference);
+    EXPECT_LT(AppFiles::dateFromReferenceSeconds(-1e300), reference);
 }
 
 TEST(AppFiles, MoveAsideKeepsTheUnreadableFile) {

@@ -37,6 +37,14 @@ struct Setting {
             [](Prefs& p, const QVariant& v) { p.setter(v.toString()); },                           \
             [](const Prefs& p) { return QVariant(p.name()); }                                      \
     }
+#define HOTKEY_SETTING(key, name, setter, def, other)                                              \
+    Setting {                                                                                      \
+        key, QString(def), QString(other),                                                         \
+            [](Prefs& p, const QVariant& v) {                                                      \
+                p.setter(*HotKeyChoice::fromRawValue(v.toString()));                               \
+            },                                                                                     \
+            [](const Prefs& p) { return QVariant(p.name().rawValue()); }                           \
+    }
 #define BOOL_SETTING(key, name, setter, def)                                                       \
     Setting {                                                                                      \
         key, def, !def, [](Prefs& p, const QVariant& v) { p.setter(v.toBool()); },                 \
@@ -45,8 +53,8 @@ struct Setting {
 
 const std::vector<Setting>& settings() {
     static const std::vector<Setting> all = {
-        STRING_SETTING("hotKey", hotKey, setHotKey, "rightOption", "leftCommand"),
-        STRING_SETTING("handsFreeKey", handsFreeKey, setHandsFreeKey, "none", "rightShift"),
+        HOTKEY_SETTING("hotKey", hotKey, setHotKey, "rightOption", "leftCommand"),
+        HOTKEY_SETTING("handsFreeKey", handsFreeKey, setHandsFreeKey, "none", "rightShift"),
         STRING_SETTING("localeID", localeID, setLocaleID, "mixed", "de-DE"),
         STRING_SETTING("inputDeviceUID", inputDeviceUID, setInputDeviceUID, "system",
                        "alsa_input.usb-Blue_Yeti, analog=stereo"),

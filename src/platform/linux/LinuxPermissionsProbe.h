@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/PermissionsProbe.h"
+
+namespace vesk {
+
+// The Linux meaning of the three permissions:
+// - microphone: the audio server answers and its default source is a real input (not the
+//   monitor of an output). Nothing is recorded, so no "microphone in use" indicator flashes
+//   each time the permissions are re-read.
+// - speech: the recogniser library is linked into Vesk, so it is present whenever Vesk runs.
+// - accessibility: the hotkey can be watched (XInput2 on the X display, or a readable evdev
+//   device on Wayland and the console) and the accessibility bus is enabled (org.a11y.Status
+//   IsEnabled), which writing into other applications needs.
+class LinuxPermissionsProbe final : public PermissionsProbe {
+  public:
+    PermissionGrants read() override;
+
+    static bool audioInputAvailable();
+    static bool keyboardWatchable();
+    static bool accessibilityBusEnabled();
+};
+
+} // namespace vesk

@@ -1,0 +1,132 @@
+#include "state/AppState.h"
+
+#include "state/Prefs.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace vesk {
+
+AppState::AppState(Prefs& prefs, PermissionsProbe& permissions, LanguageAvailability& languages,
+                   Scheduler& scheduler, QObject* parent)
+    : QObject(parent), prefs_(prefs), permissions_(permissions), languages_(languages),
+      scheduler_(scheduler), status_(QCoreApplication::translate("AppState", "Ready.")) {
+    refreshPermissions();
+    rescanLanguages();
+}
+
+template <typename T> void AppState::update(T& field, const T& value, void (AppState::*signal)()) {
+    if (field == value)
+        return;
+    field = value;
+    (this->*signal)();
+    emit changed();
+}
+
+void AppState::setPhase(Phase phase, const std::optional<QString>& status) {
+    update(phase_, phase, &AppState::phaseChanged);
+    if (status)
+        update(status_, *status, &AppState::statusChanged);
+    if (phase != Phase::error)
+        update(lastError_, std::optional<QString>(), &AppState::lastErrorChanged);
+}
+
+void AppState::fail(const QString& message) {
+    update(lastError_, std::optional<QString>(message), &AppState::lastErrorChanged);
+    update(status_, message, &AppState::statusChanged);
+    update(phase_, Phase::error, &AppState::phaseChanged);
+    // A newer failure restarts the moment of error rather than being cut short by an older one.
+    scheduler_.cancel(errorReset_);
+    errorReset_ = scheduler_.schedule(
+        kErrorResetDelay,
+        [this] {
+            errorReset_ = Scheduler::kNoTask;
+            // The message stays as status and last error; only the phase returns to idle.
+            if (phase_ == Phase::error)
+                update(phase_, Phase::idle, &AppState::phaseChanged);
+        },
+        this);
+}
+
+void AppState::setStatus(const QString& status) {
+    update(status_, status, &AppState::statusChanged);
+}
+
+void AppState::setLevel(float level) {
+    update(level_, level, &AppState::levelChanged);
+}
+
+void AppState::setLastMethod(std::optional<InsertMethod> method) {
+    update(lastMethod_, method, &AppState::lastMethodChanged);
+}
+
+void AppState::setPendingMode(const OutputMode& mode) {
+    update(pendingMode_, mode, &AppState::pendingModeChanged);
+}
+
+void AppState::setSessionPin(const std::optional<QString>& pin) {
+    update(sessionPin_, pin, &AppState::sessionPinChanged);
+}
+
+void AppState::refreshPermissions() {
+    const PermissionGrants grants = permissions_.read();
+    languages_.invalidate();
+
+    QStringList missing;
+    if (prefs_.engine() != QLatin1String("whisper")) {
+        for (const QString& id : prefs_.resolvedLanguageIDs()) {
+            if (!languages_.hasOfflineModel(id))
+                missing << id;
+        }
+    }
+
+    update(missingLanguages_, missing, &AppState::missingLanguagesChanged);
+    update(micGranted_, grants.microphone, &AppState::micGrantedChanged);
+    update(speechGranted_, grants.speech, &AppState::speechGrantedChanged);
+    update(accessibilityGranted_, grants.accessibility, &AppState::accessibilityGrantedChanged);
+}
+
+void AppState::rescanLanguages() {
+    update(scanningLanguages_, true, &AppState::scanningLanguagesChanged);
+    languages_.scan([self = QPointer<AppState>(this)](const QStringList& installed) {
+        if (!self)
+            return;
+        self->update(self->scanningLanguages_, false, &AppState::scanningLanguagesChanged);
+        self->update(self->installedLanguages_, installed, &AppState::installedLanguagesChanged);
+        self->refreshPermissions();
+    });
+}
+
+void AppState::cycleSessionPin() {
+    const QString a = prefs_.pairA();
+    const QString b = prefs_.pairB();
+    std::optional<QString> next;
+    if (!sessionPin_)
+        next = a;
+    else if (*sessionPin_ == a)
+        next = b;
+    setSessionPin(next);
+}
+
+std::optional<QString> AppState::missingPermission() const {
+    if (!micGranted_)
+        return QCoreApplication::translate("AppState", "Grant Microphone in Sound Settings.");
+    if (!accessibilityGranted_)
+        return QCoreApplication::translate("AppState",
+                                           "Grant Accessibility in Accessibility Settings.");
+    if (!speechGranted_)
+        return QCoreApplication::translate("AppState",
+                                           "Install Speech Recognition with the package manager.");
+    return std::nullopt;
+}
+
+bool AppState::needsHintToDecide() const {
+    return !sessionPin_ && prefs_.usualSpeech() == UsualSpeech::detect;
+}
+
+bool AppState::everyLanguageMissing() const {
+    return !missingLanguages_.isEmpty() &&
+           missingLanguages_.size() == prefs_.resolvedLanguageIDs().size();
+}
+
+} // namespace vesk
