@@ -2,16 +2,29 @@
 
 #include "dictionary/WordDictionary.h"
 #include "platform/linux/PocketSphinxBackend.h"
+#include "platform/linux/PulseAudioInput.h"
 #include "stt/Diagnostics.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
+
+#include <algorithm>
 
 using namespace vesk;
 
 namespace SpeechCommands {
 
 namespace {
+
+// The microphone is granted when the audio server answers with a default input that is a real
+// microphone (monitors of outputs are never listed). Nothing is recorded.
+bool audioInputAvailable() {
+    PulseAudioInput input;
+    const AudioSourceList list = input.sources();
+    return list.error.isEmpty() &&
+           std::any_of(list.sources.begin(), list.sources.end(),
+                       [](const AudioSource& source) { return source.isDefault; });
+}
 
 int runDiagnostics(int (Diagnostics::*mode)(const QStringList&), const QStringList& arguments) {
     // Kept for the whole process: its models' workers must not outlive it.
@@ -20,7 +33,9 @@ int runDiagnostics(int (Diagnostics::*mode)(const QStringList&), const QStringLi
     Diagnostics diagnostics(
         Diagnostics::Environment{
             *backend,
-            {},
+            audioInputAvailable,
+            // Accessibility (the hotkey can be watched and the accessibility bus is on) is read
+            // by the permissions probe of the application state.
             {},
             [] { return WordDictionary::shared().entries(); },
             QCoreApplication::applicationName(),
