@@ -3,6 +3,7 @@
 #include "hotkey/HotKeyCenter.h"
 #include "platform/QtScheduler.h"
 #include "platform/linux/KeySourceChooser.h"
+#include "state/Prefs.h"
 
 #include <QTextStream>
 
@@ -34,8 +35,14 @@ void AppDelegate::start() {
     keys_ = std::move(choice.source);
     say(QStringLiteral("Key source: %1 (%2).").arg(keys_->name(), choice.reason));
 
-    // Until preferences are wired in, the hold key is the default: Right Alt, no hands-free key.
     hotKeys_ = std::make_unique<HotKeyCenter>(*keys_, scheduler);
+    Prefs& prefs = Prefs::shared();
+    hotKeys_->setHoldKey(prefs.hotKey());
+    hotKeys_->setHandsFreeKey(prefs.handsFreeKey());
+    connect(&prefs, &Prefs::hotKeyChanged, this,
+            [this] { hotKeys_->setHoldKey(Prefs::shared().hotKey()); });
+    connect(&prefs, &Prefs::handsFreeKeyChanged, this,
+            [this] { hotKeys_->setHandsFreeKey(Prefs::shared().handsFreeKey()); });
     hotKeys_->onPress = [](HotKeyRole role, HotKeyRhythm rhythm) {
         if (role == HotKeyRole::handsFree)
             say(QStringLiteral("Hands-free key pressed."));

@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "app/CleanCommand.h"
 #include "app/DevicesCommand.h"
 #include "app/RecordCommand.h"
 #include "app/SpeechCommands.h"
@@ -36,6 +37,10 @@ const std::vector<Mode>& modes() {
         SpeechCommands::permissionsMode(),
         SpeechCommands::localesMode(),
         SpeechCommands::transcribeMode(),
+        {"--clean", "TEXT|- [--language L]",
+         "print TEXT (\"-\": standard input) as Vesk would insert it; L is both (default), "
+         "english, spanish or other",
+         CleanCommand::run},
     };
     return all;
 }

@@ -1,6 +1,7 @@
 #include "app/SpeechCommands.h"
 
 #include "dictionary/WordDictionary.h"
+#include "platform/linux/LinuxPermissionsProbe.h"
 #include "platform/linux/PocketSphinxBackend.h"
 #include "platform/linux/PulseAudioInput.h"
 #include "stt/Diagnostics.h"
@@ -30,18 +31,15 @@ int runDiagnostics(int (Diagnostics::*mode)(const QStringList&), const QStringLi
     // Kept for the whole process: its models' workers must not outlive it.
     static PocketSphinxBackend* backend = new PocketSphinxBackend();
     QTextStream out(stdout);
-    Diagnostics diagnostics(
-        Diagnostics::Environment{
-            *backend,
-            audioInputAvailable,
-            // Accessibility (the hotkey can be watched and the accessibility bus is on) is read
-            // by the permissions probe of the application state.
-            {},
-            [] { return WordDictionary::shared().entries(); },
-            QCoreApplication::applicationName(),
-            QCoreApplication::applicationFilePath(),
-        },
-        out);
+    Diagnostics diagnostics(Diagnostics::Environment{
+                                *backend,
+                                audioInputAvailable,
+                                [] { return LinuxPermissionsProbe().read().accessibility; },
+                                [] { return WordDictionary::shared().entries(); },
+                                QCoreApplication::applicationName(),
+                                QCoreApplication::applicationFilePath(),
+                            },
+                            out);
     return (diagnostics.*mode)(arguments);
 }
 

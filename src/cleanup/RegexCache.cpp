@@ -10,7 +10,7 @@ namespace {
 constexpr qsizetype maxPatterns = 2048;
 } // namespace
 
-const QRegularExpression& get(const QString& pattern) {
+QRegularExpression get(const QString& pattern) {
     thread_local QHash<QString, QRegularExpression> cache;
     auto found = cache.constFind(pattern);
     if (found != cache.constEnd())
@@ -20,7 +20,8 @@ const QRegularExpression& get(const QString& pattern) {
     QRegularExpression regex(pattern, QRegularExpression::CaseInsensitiveOption |
                                           QRegularExpression::UseUnicodePropertiesOption);
     regex.optimize();
-    return *cache.insert(pattern, regex);
+    cache.insert(pattern, regex);
+    return regex;
 }
 
 } // namespace RegexCache

@@ -9,6 +9,8 @@
 // the whole text.
 namespace RegexCache {
 
-const QRegularExpression& get(const QString& pattern);
+// Returned by value (a cheap shared copy), so a later call that grows the cache cannot leave
+// the caller holding a dangling reference.
+QRegularExpression get(const QString& pattern);
 
 } // namespace RegexCache

@@ -22,12 +22,36 @@ struct PunctuationRow {
     QString written;
 };
 
-struct LanguageRules {
-    QStringList alwaysFillers; // removed wherever they stand as whole words
-    QStringList fencedFillers; // removed only where commas and the text's edges set them off
-    QStringList cues;          // self-correction cues
-    QList<PunctuationRow> punctuation;
+struct Replacement {
+    QString pattern;
+    QString text; // inserted literally
 };
+
+// The patterns of one language, built once from its word tables. An empty pattern means the
+// language has no such rule.
+struct LanguageRules {
+    QString alwaysFillers;          // removed wherever they stand as whole words
+    QString leadingFenced;          // fenced fillers followed by a comma at the start
+    QString trailingFenced;         // fenced fillers after a comma, before a mark or the end
+    QString cues;                   // self-correction cues
+    QList<Replacement> punctuation; // one per spoken punctuation row, in table order
+};
+
+// Sorts `items` by `length`, longest first, keeping the given order among equals. Each length is
+// computed once.
+template <typename T, typename Length> QList<T> longestFirst(const QList<T>& items, Length length) {
+    QList<std::pair<qsizetype, qsizetype>> order; // (length, index)
+    order.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        order.append({length(items[i]), i});
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    QList<T> sorted;
+    sorted.reserve(items.size());
+    for (const auto& [len, index] : order)
+        sorted.append(items[index]);
+    return sorted;
+}
 
 // Order matters: the longer phrases starting with "punto" go before the bare "punto".
 const QList<PunctuationRow>& allPunctuation() {
@@ -67,25 +91,48 @@ QList<PunctuationRow> punctuationRows(bool english) {
     return rows;
 }
 
+// Longest phrase first (in user-perceived characters, stored order among equals), each escaped,
+// joined as alternatives: "you know" is tried before anything shorter that starts the same way.
+QString alternation(const QStringList& list) {
+    QStringList phrases = longestFirst(list, Graphemes::count);
+    for (QString& phrase : phrases)
+        phrase = QRegularExpression::escape(phrase);
+    return phrases.join(u'|');
+}
+
+// Always-fillers, fenced fillers, self-correction cues and spoken punctuation rows.
+LanguageRules makeRules(const QStringList& always, const QStringList& fenced,
+                        const QStringList& cues, const QList<PunctuationRow>& rows) {
+    LanguageRules rules;
+    if (!always.isEmpty())
+        rules.alwaysFillers = wordStart + "(?:" + alternation(always) + ")" + wordEnd;
+    if (!fenced.isEmpty()) {
+        const QString phrases = "(?:" + alternation(fenced) + ")" + wordEnd;
+        rules.leadingFenced = "^[ \\t]*" + phrases + "[ \\t]*,[ \\t]*";
+        rules.trailingFenced = "[ \\t]*,[ \\t]*" + phrases + "[ \\t]*(?=[,\\.!\\?;:]|$)";
+    }
+    if (!cues.isEmpty())
+        rules.cues = wordStart + "(?:" + alternation(cues) + ")" + wordEnd;
+    for (const PunctuationRow& row : rows) {
+        rules.punctuation.append({"(?:[ \\t]*[,;:])?[ \\t]*" + wordStart +
+                                      QRegularExpression::escape(row.spoken) + wordEnd +
+                                      "(?:[ \\t]*[,;:.])?",
+                                  row.written});
+    }
+    return rules;
+}
+
 const LanguageRules& rulesFor(CleanLanguage language) {
-    static const LanguageRules both = {
+    static const LanguageRules both = makeRules(
         {"o sea", "um", "uh", "eh", "erm"},
         {"you know", "kind of", "sort of", "la verdad", "este", "bueno", "tipo", "like", "pues"},
-        {"mejor dicho", "o mejor", "i mean", "actually", "wait", "digo"},
-        allPunctuation(),
-    };
-    static const LanguageRules english = {
-        {"um", "uh", "erm", "ah"},
-        {"you know", "kind of", "sort of", "like"},
-        {"i mean", "actually", "wait"},
-        punctuationRows(true),
-    };
-    static const LanguageRules spanish = {
-        {"o sea", "eh"},
-        {"este", "bueno", "tipo", "la verdad", "pues"},
-        {"mejor dicho", "o mejor", "digo"},
-        punctuationRows(false),
-    };
+        {"mejor dicho", "o mejor", "i mean", "actually", "wait", "digo"}, allPunctuation());
+    static const LanguageRules english =
+        makeRules({"um", "uh", "erm", "ah"}, {"you know", "kind of", "sort of", "like"},
+                  {"i mean", "actually", "wait"}, punctuationRows(true));
+    static const LanguageRules spanish =
+        makeRules({"o sea", "eh"}, {"este", "bueno", "tipo", "la verdad", "pues"},
+                  {"mejor dicho", "o mejor", "digo"}, punctuationRows(false));
     static const LanguageRules other;
     switch (language) {
     case CleanLanguage::both:
@@ -100,22 +147,11 @@ const LanguageRules& rulesFor(CleanLanguage language) {
     return other;
 }
 
-// Longest phrase first (in user-perceived characters, stored order among equals), each escaped,
-// joined as alternatives: "you know" is tried before anything shorter that starts the same way.
-QString alternation(QStringList phrases) {
-    std::stable_sort(phrases.begin(), phrases.end(), [](const QString& a, const QString& b) {
-        return Graphemes::count(a) > Graphemes::count(b);
-    });
-    for (QString& phrase : phrases)
-        phrase = QRegularExpression::escape(phrase);
-    return phrases.join(u'|');
-}
-
 // Replaces every match of `pattern` in one pass over `text`. The replacement is built by `make`
 // from the match and inserted literally. An invalid pattern leaves the text as it is.
 template <typename Make>
 QString replaceEach(const QString& text, const QString& pattern, Make make) {
-    const QRegularExpression& regex = RegexCache::get(pattern);
+    const QRegularExpression regex = RegexCache::get(pattern);
     if (!regex.isValid())
         return text;
     QRegularExpressionMatchIterator matches = regex.globalMatch(text);
@@ -149,13 +185,13 @@ bool isHorizontalSpace(char32_t c) {
 }
 
 // The text split at spaces, tabs and line feeds; punctuation stays on its word.
-QStringList words(QStringView text) {
-    QStringList result;
+QList<QStringView> words(QStringView text) {
+    QList<QStringView> result;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         if (i == text.size() || text[i] == u' ' || text[i] == u'\t' || text[i] == u'\n') {
             if (i > start)
-                result.append(text.mid(start, i - start).toString());
+                result.append(text.mid(start, i - start));
             start = i + 1;
         }
     }
@@ -163,26 +199,18 @@ QStringList words(QStringView text) {
 }
 
 QString stripFillers(QString text, const LanguageRules& rules) {
-    if (!rules.alwaysFillers.isEmpty()) {
-        text =
-            replaceAll(text, wordStart + "(?:" + alternation(rules.alwaysFillers) + ")" + wordEnd,
-                       QStringLiteral(" "));
-    }
-    if (rules.fencedFillers.isEmpty())
+    if (!rules.alwaysFillers.isEmpty())
+        text = replaceAll(text, rules.alwaysFillers, QStringLiteral(" "));
+    if (rules.leadingFenced.isEmpty())
         return text;
-    const QString fenced = alternation(rules.fencedFillers);
-
-    const QString leading = "^[ \\t]*(?:" + fenced + ")" + wordEnd + "[ \\t]*,[ \\t]*";
+    // One filler after the other: "Like, you know, it works" loses both.
     while (!text.isEmpty()) {
-        const QString next = replaceAll(text, leading, QString());
+        const QString next = replaceAll(text, rules.leadingFenced, QString());
         if (next == text)
             break;
         text = next;
     }
-
-    const QString trailing =
-        "[ \\t]*,[ \\t]*(?:" + fenced + ")" + wordEnd + "[ \\t]*(?=[,\\.!\\?;:]|$)";
-    return replaceAll(text, trailing, QString());
+    return replaceAll(text, rules.trailingFenced, QString());
 }
 
 // Punctuation (any Unicode punctuation class), spaces and tabs at the start of `text`.
@@ -204,8 +232,7 @@ qsizetype leadingPunctuationLength(QStringView text) {
 
 // One self-correction: the words after the first cue replace as many words before it.
 std::optional<QString> backtrackOnce(const QString& text, const LanguageRules& rules) {
-    const QRegularExpression& cue =
-        RegexCache::get(wordStart + "(?:" + alternation(rules.cues) + ")" + wordEnd);
+    const QRegularExpression cue = RegexCache::get(rules.cues);
     const QRegularExpressionMatch match =
         cue.isValid() ? cue.match(text) : QRegularExpressionMatch();
     if (!match.hasMatch())
@@ -213,20 +240,26 @@ std::optional<QString> backtrackOnce(const QString& text, const LanguageRules& r
 
     QStringView after = QStringView(text).mid(match.capturedEnd());
     after = after.mid(leadingPunctuationLength(after));
-    const QStringList correction = words(after);
-    QStringList kept = words(QStringView(text).left(match.capturedStart()));
+    const QList<QStringView> correction = words(after);
+    QList<QStringView> kept = words(QStringView(text).left(match.capturedStart()));
     if (!correction.isEmpty() && correction.size() <= 8)
-        kept = kept.mid(0, std::max<qsizetype>(0, kept.size() - correction.size()));
-    return (kept + correction).join(u' ');
+        kept.resize(std::max<qsizetype>(0, kept.size() - correction.size()));
+    kept.append(correction);
+    QString joined;
+    joined.reserve(text.size());
+    for (QStringView word : kept) {
+        if (!joined.isEmpty())
+            joined += u' ';
+        joined += word;
+    }
+    return joined;
 }
 
 QString applyReplacements(QString text, QList<DictionaryEntry> entries) {
     entries.removeIf(
         [](const DictionaryEntry& entry) { return trimSpacesAndTabs(entry.spoken).isEmpty(); });
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const DictionaryEntry& a, const DictionaryEntry& b) {
-                         return Graphemes::count(a.spoken) > Graphemes::count(b.spoken);
-                     });
+    entries =
+        longestFirst(entries, [](const DictionaryEntry& e) { return Graphemes::count(e.spoken); });
     for (const DictionaryEntry& entry : entries) {
         const QString spoken = QRegularExpression::escape(trimSpacesAndTabs(entry.spoken));
         text = replaceAll(text, wordStart + spoken + wordEnd, entry.written);
@@ -244,12 +277,8 @@ QString tidyPunctuation(QString text) {
 QString applySpokenPunctuation(QString text, const LanguageRules& rules) {
     if (rules.punctuation.isEmpty())
         return text;
-    for (const PunctuationRow& row : rules.punctuation) {
-        const QString pattern = "(?:[ \\t]*[,;:])?[ \\t]*" + wordStart +
-                                QRegularExpression::escape(row.spoken) + wordEnd +
-                                "(?:[ \\t]*[,;:.])?";
-        text = replaceAll(text, pattern, row.written);
-    }
+    for (const Replacement& row : rules.punctuation)
+        text = replaceAll(text, row.pattern, row.text);
     return tidyPunctuation(text);
 }
 
@@ -275,30 +304,38 @@ QString capitalizeSentences(const QString& text) {
     result.reserve(text.size());
     bool capitalizeNext = true;
     bool afterMark = false;
-    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    for (qsizetype end = clusters.toNextBoundary(); end > 0; end = clusters.toNextBoundary()) {
-        const QStringView cluster = QStringView(text).mid(start, end - start);
-        start = end;
-        const char32_t c = firstCodePoint(cluster);
+    auto visit = [&](QStringView character) {
+        const char32_t c = firstCodePoint(character);
         if (capitalizeNext && QChar::isLetter(c)) {
-            result += cluster.toString().toUpper();
+            result += character.toString().toUpper();
             capitalizeNext = false;
             afterMark = false;
-            continue;
+            return;
         }
-        result += cluster;
-        if (cluster == u"." || cluster == u"?" || cluster == u"!") {
+        result += character;
+        if (character == u"." || character == u"?" || character == u"!") {
             afterMark = true;
-        } else if (cluster == u"\n") {
+        } else if (character == u"\n") {
             capitalizeNext = true;
             afterMark = false;
-        } else if (afterMark && cluster == u" ") {
+        } else if (afterMark && character == u" ") {
             capitalizeNext = true;
             afterMark = false;
         } else {
             afterMark = afterMark && QChar::isSpace(c);
         }
+    };
+
+    if (Graphemes::isOneUnitPerCharacter(text)) {
+        for (qsizetype i = 0; i < text.size(); ++i)
+            visit(QStringView(text).mid(i, 1));
+        return result;
+    }
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    for (qsizetype end = characters.toNextBoundary(); end > 0; end = characters.toNextBoundary()) {
+        visit(QStringView(text).mid(start, end - start));
+        start = end;
     }
     return result;
 }
@@ -314,7 +351,7 @@ QString clean(const QString& text, const QList<DictionaryEntry>& entries,
 
     if (options.removeFillers)
         result = stripFillers(result, rules);
-    if (options.applyBacktrack && language != CleanLanguage::other) {
+    if (options.applyBacktrack && !rules.cues.isEmpty()) {
         for (int pass = 0; pass < 5; ++pass) {
             const std::optional<QString> corrected = backtrackOnce(result, rules);
             if (!corrected)

@@ -2,9 +2,19 @@
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace Graphemes {
 
+bool isOneUnitPerCharacter(QStringView text) {
+    // Below U+0300 no character extends another; only CR + LF form one character.
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() < 0x300 && c != u'\r'; });
+}
+
 qsizetype count(const QString& text) {
+    if (isOneUnitPerCharacter(text))
+        return text.size();
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype clusters = 0;
     while (finder.toNextBoundary() > 0)
@@ -15,6 +25,8 @@ qsizetype count(const QString& text) {
 QString prefix(const QString& text, qsizetype limit) {
     if (limit <= 0)
         return QString();
+    if (isOneUnitPerCharacter(text))
+        return text.left(limit);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype end = 0;
     for (qsizetype n = 0; n < limit; ++n) {

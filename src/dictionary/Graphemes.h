@@ -8,6 +8,10 @@ namespace Graphemes {
 
 qsizetype count(const QString& text);
 
+// True when every UTF-16 unit of `text` is a character of its own (nothing from U+0300 on, no
+// carriage return): the common case, which needs no Unicode segmentation.
+bool isOneUnitPerCharacter(QStringView text);
+
 // The first `limit` grapheme clusters of `text` (all of it when it is shorter).
 QString prefix(const QString& text, qsizetype limit);
 

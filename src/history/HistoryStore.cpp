@@ -34,7 +34,7 @@ std::optional<HistoryItem> HistoryStore::last() const {
     return m_items.first();
 }
 
-void HistoryStore::append(const QString& text, const QString& mode,
+void HistoryStore::append(const QString& text, const vesk::OutputMode& mode,
                           const std::optional<QString>& target) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
@@ -43,7 +43,7 @@ void HistoryStore::append(const QString& text, const QString& mode,
     item.id = QUuid::createUuid();
     item.date = AppFiles::secondsSinceReferenceDate(m_now());
     item.text = trimmed;
-    item.mode = mode;
+    item.mode = mode.isWrite() ? QStringLiteral("write") : QStringLiteral("transcribe");
     item.targetLanguage = target;
     m_items.prepend(item);
     if (m_items.size() > capacity)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "history/HistoryItem.h"
+#include "stt/OutputMode.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -32,9 +33,10 @@ class HistoryStore : public QObject {
     const QList<HistoryItem>& items() const { return m_items; }
     std::optional<HistoryItem> last() const;
 
-    // Records a transcript: `mode` is "write" or "transcribe", `target` the target language of
-    // write mode. A blank text is ignored.
-    void append(const QString& text, const QString& mode, const std::optional<QString>& target);
+    // Records a transcript with the mode it was made for ("write" or "transcribe" in the file)
+    // and the target language of write mode as the caller passes it. A blank text is ignored.
+    void append(const QString& text, const vesk::OutputMode& mode,
+                const std::optional<QString>& target);
     void remove(const HistoryItem& item);
     void clear();
 

@@ -64,8 +64,8 @@ QDateTime dateFromReferenceSeconds(double seconds) {
     if (!std::isfinite(seconds))
         return referenceDate();
     constexpr double kLimit = 1e13; // about 300,000 years either way
-    return referenceDate().addMSecs(
-        static_cast<qint64>(std::clamp(seconds, -kLimit, kLimit) * 1000.0));
+    // Rounded, not truncated: a date read and written again must not drift by a millisecond.
+    return referenceDate().addMSecs(std::llround(std::clamp(seconds, -kLimit, kLimit) * 1000.0));
 }
 
 QString moveAside(const QString& path) {

@@ -1,5 +1,7 @@
 #include "whisper/Float16.h"
 
+#include "whisper/CpuFeatures.h"
+
 #include <cstring>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -87,7 +89,7 @@ __attribute__((target("f16c,avx"))) void floatToHalfF16C(const float* src, uint1
         dst[i] = floatToHalf(src[i]);
 }
 
-const bool kF16C = __builtin_cpu_supports("f16c") && __builtin_cpu_supports("avx");
+const bool kF16C = cpuFeatures().f16c;
 
 } // namespace
 

@@ -110,14 +110,25 @@ LogMel computeLogMel(std::span<const float> samples, const MelFilters& filters, 
         window[size_t(i)] = float(0.5 - 0.5 * std::cos(2.0 * M_PI * i / kFftSize));
     const std::vector<FilterSpan> spans = filterSpans(filters);
 
-    threads = std::clamp(threads, 1, std::max(1, mel.n_frames / 200));
+    // Frames that lie wholly in the appended silence have zero power: their value is the floor,
+    // so only the frames that touch the audio go through the FFT (most of them for short clips).
+    const int32_t audioFrames = std::min<int32_t>(
+        mel.n_frames, int32_t((samples.size() + kPad + kHopLength - 1) / kHopLength));
+    const float floor = float(std::log10(1e-10)); // as melFrames computes it for zero power
+    for (int32_t m = 0; m < mel.n_mel; ++m)
+        std::fill(mel.data.begin() +
+                      ptrdiff_t(size_t(m) * size_t(mel.n_frames) + size_t(audioFrames)),
+                  mel.data.begin() + ptrdiff_t(size_t(m + 1) * size_t(mel.n_frames)), floor);
+
+    // A thread is worth starting for a few seconds of audio, not for less.
+    threads = std::clamp(threads, 1, std::max(1, audioFrames / 500));
     if (threads == 1) {
-        melFrames(padded, filters, spans, window, mel, 0, mel.n_frames);
+        melFrames(padded, filters, spans, window, mel, 0, audioFrames);
     } else {
         std::vector<std::thread> workers;
-        const int per = (mel.n_frames + threads - 1) / threads;
+        const int per = (audioFrames + threads - 1) / threads;
         for (int w = 0; w < threads; ++w) {
-            const int begin = w * per, end = std::min(mel.n_frames, begin + per);
+            const int begin = w * per, end = std::min(audioFrames, begin + per);
             if (begin < end)
                 workers.emplace_back(melFrames, std::cref(padded), std::cref(filters),
                                      std::cref(spans), std::cref(window), std::ref(mel), begin,

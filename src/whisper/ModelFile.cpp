@@ -229,36 +229,37 @@ Result<std::shared_ptr<const ModelFile>> ModelFile::parse(std::unique_ptr<Mappin
     model->tensors_.reserve(expected.size());
 
     while (!in.atEnd()) {
-        const std::string where = "tensor record " + std::to_string(model->tensors_.size() + 1);
+        const size_t recordNumber = model->tensors_.size() + 1;
+        auto where = [recordNumber] { return "tensor record " + std::to_string(recordNumber); };
         TensorView t;
         int32_t nameLength = 0;
         int32_t type = 0;
         if (!in.readI32(t.n_dims) || !in.readI32(nameLength) || !in.readI32(type))
-            return truncated(where);
+            return truncated(where());
         if (t.n_dims < 1 || t.n_dims > 4)
-            return corrupt(where + " has " + std::to_string(t.n_dims) + " dimensions (1 to 4)");
+            return corrupt(where() + " has " + std::to_string(t.n_dims) + " dimensions (1 to 4)");
         if (nameLength < 1 || nameLength > kMaxNameBytes)
-            return corrupt(where + " has a name of " + std::to_string(nameLength) + " bytes");
+            return corrupt(where() + " has a name of " + std::to_string(nameLength) + " bytes");
         const auto tensorType = tensorTypeFromInt(type);
         if (!tensorType)
-            return corrupt(where + " has unknown type " + std::to_string(type));
+            return corrupt(where() + " has unknown type " + std::to_string(type));
         t.type = *tensorType;
         for (int32_t d = 0; d < t.n_dims; ++d) {
             int32_t n = 0;
             if (!in.readI32(n))
-                return truncated(where);
+                return truncated(where());
             if (n < 1 || n > kMaxDimension)
-                return corrupt(where + " has dimension " + std::to_string(n));
+                return corrupt(where() + " has dimension " + std::to_string(n));
             t.ne[size_t(d)] = n;
         }
         const std::byte* name = in.take(uint64_t(nameLength));
         if (!name)
-            return truncated(where + " (its name)");
+            return truncated(where() + " (its name)");
         t.name.assign(reinterpret_cast<const char*>(name), size_t(nameLength));
         for (char c : t.name)
             if (!validNameChar(static_cast<unsigned char>(c)))
-                return corrupt(where + " has a name with a byte that is not a letter, digit, "
-                                       "'.' or '_'");
+                return corrupt(where() + " has a name with a byte that is not a letter, digit, "
+                                         "'.' or '_'");
 
         const auto found = byName.find(t.name);
         if (found == byName.end())

@@ -1,5 +1,6 @@
 #include "whisper/RowKernels.h"
 
+#include "whisper/CpuFeatures.h"
 #include "whisper/Dequantize.h"
 #include "whisper/Float16.h"
 
@@ -97,8 +98,8 @@ VESK_AVX2 float dotQ8Avx2(const std::byte* row, const float* x, int64_t n) {
     return horizontalSum(total);
 }
 
-const bool kVector = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
-                     __builtin_cpu_supports("f16c");
+// clang's __builtin_cpu_supports does not know "f16c"; cpuid does.
+const bool kVector = cpuFeatures().avx2 && cpuFeatures().fma && cpuFeatures().f16c;
 #else
 const bool kVector = false;
 #endif

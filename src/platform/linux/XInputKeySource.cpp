@@ -94,7 +94,9 @@ bool XInputKeySource::open() {
     installIOErrorHandler();
     ownDisplays().insert(display);
     XSetIOErrorExitHandler(display, noteLostConnection, &lost_);
-    XFlush(display);
+    // A round trip, not just a flush: once start() returns the server has applied the
+    // selection, so a key pressed right after arming (by the user or by XTest) is seen.
+    XSync(display, False);
 
     display_ = display;
     notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(display), QSocketNotifier::Read);

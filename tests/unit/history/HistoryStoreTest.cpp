@@ -39,8 +39,8 @@ class HistoryStoreTest : public testing::Test {
 TEST_F(HistoryStoreTest, AppendTrimsAndRecordsModeAndTarget) {
     HistoryStore store = open();
     EXPECT_FALSE(store.last());
-    store.append("  hello \n", "transcribe", std::nullopt);
-    store.append("hola", "write", QString("es"));
+    store.append("  hello \n", vesk::OutputMode::transcribe(), std::nullopt);
+    store.append("hola", vesk::OutputMode::write("es"), QString("es"));
 
     ASSERT_EQ(store.items().size(), 2);
     EXPECT_EQ(store.last(), store.items()[0]);
@@ -62,7 +62,7 @@ TEST_F(HistoryStoreTest, AppendTrimsAndRecordsModeAndTarget) {
 
 TEST_F(HistoryStoreTest, BlankTextTouchesNeitherListNorFile) {
     HistoryStore store = open();
-    store.append(" \n\t ", "transcribe", std::nullopt);
+    store.append(" \n\t ", vesk::OutputMode::transcribe(), std::nullopt);
     EXPECT_TRUE(store.items().isEmpty());
     EXPECT_FALSE(QFile::exists(path));
 }
@@ -70,7 +70,7 @@ TEST_F(HistoryStoreTest, BlankTextTouchesNeitherListNorFile) {
 TEST_F(HistoryStoreTest, KeepsTheNewest200) {
     HistoryStore store = open();
     for (int i = 1; i <= 201; ++i)
-        store.append(QString::number(i), "transcribe", std::nullopt);
+        store.append(QString::number(i), vesk::OutputMode::transcribe(), std::nullopt);
     ASSERT_EQ(store.items().size(), 200);
     EXPECT_EQ(store.items().first().text, "201");
     EXPECT_EQ(store.items().last().text, "2");
@@ -81,8 +81,8 @@ TEST_F(HistoryStoreTest, ReloadGivesTheSameItemsAndAcceptsOlderFiles) {
     {
         HistoryStore store = open();
         now = now.addMSecs(1); // a date that is not a round number of seconds
-        store.append("first", "write", QString("en"));
-        store.append("second", "transcribe", std::nullopt);
+        store.append("first", vesk::OutputMode::write("en"), QString("en"));
+        store.append("second", vesk::OutputMode::transcribe(), std::nullopt);
         const QList<HistoryItem> written = store.items();
         EXPECT_EQ(open().items(), written);
     }
@@ -100,8 +100,8 @@ TEST_F(HistoryStoreTest, ReloadGivesTheSameItemsAndAcceptsOlderFiles) {
 
 TEST_F(HistoryStoreTest, RemoveAndClearSave) {
     HistoryStore store = open();
-    store.append("a", "transcribe", std::nullopt);
-    store.append("b", "transcribe", std::nullopt);
+    store.append("a", vesk::OutputMode::transcribe(), std::nullopt);
+    store.append("b", vesk::OutputMode::transcribe(), std::nullopt);
     store.remove(store.items()[1]);
     EXPECT_EQ(store.items().size(), 1);
     EXPECT_EQ(open().items(), store.items());
@@ -133,7 +133,7 @@ TEST_F(HistoryStoreTest, UndecodableFileIsKeptAsideBeforeTheFirstSave) {
         EXPECT_EQ(fileBytes(), bytes); // nothing is written at load
         EXPECT_TRUE(asideFiles().isEmpty());
 
-        store.append("new", "transcribe", std::nullopt);
+        store.append("new", vesk::OutputMode::transcribe(), std::nullopt);
         EXPECT_EQ(onDisk().size(), 1);
         const QStringList aside = asideFiles();
         ASSERT_EQ(aside.size(), 1);

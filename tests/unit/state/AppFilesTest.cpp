@@ -64,6 +64,9 @@ TEST(AppFiles, DatesCountSecondsFromTheStartOf2001) {
     EXPECT_EQ(AppFiles::dateFromReferenceSeconds(86401.5), date);
     EXPECT_DOUBLE_EQ(AppFiles::secondsSinceReferenceDate(AppFiles::dateFromReferenceSeconds(-3600)),
                      -3600);
+    // A stored value a hair under a whole millisecond reads back as that millisecond.
+    EXPECT_DOUBLE_EQ(
+        AppFiles::secondsSinceReferenceDate(AppFiles::dateFromReferenceSeconds(1.0019999)), 1.002);
 }
 
 TEST(AppFiles, DatesOutsideAnyCalendarDoNotOverflow) {

@@ -1,7 +1,13 @@
 #include "stt/SpeechAvailability.h"
+#include "fakes/FakePermissionsProbe.h"
 #include "fakes/FakeSpeechBackend.h"
+#include "fakes/ManualClock.h"
+#include "fakes/MemorySettingsStore.h"
+#include "state/AppState.h"
+#include "state/Prefs.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace vesk {
@@ -83,6 +89,31 @@ TEST_F(SpeechAvailabilityTest, AScanEndingAfterItsOwnerIsGoneDoesNothing) {
     jobs.front()();
     QCoreApplication::processEvents();
     EXPECT_FALSE(called);
+}
+
+TEST(SpeechAvailabilityInAppState, TheStateListsInstalledAndMissingLanguagesOfTheMachine) {
+    FakeSpeechBackend backend;
+    backend.addLocale("en-US");
+    backend.addLocale("es-CO", false);
+    SpeechAvailability availability(backend); // scans on the thread pool
+    MemorySettingsStore store;
+    Prefs prefs(store); // mixed: es-CO and en-US
+    FakePermissionsProbe permissions;
+    ManualClock clock;
+    AppState state(prefs, permissions, availability, clock);
+
+    EXPECT_EQ(state.missingLanguages(), QStringList{"es-CO"});
+    for (int round = 0; state.scanningLanguages() && round < 1000; ++round) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(state.scanningLanguages());
+    EXPECT_EQ(state.installedLanguages(), QStringList{"en-US"});
+
+    // Spanish installed since: the next permission refresh finds it.
+    backend.addLocale("es-CO", true);
+    state.refreshPermissions();
+    EXPECT_TRUE(state.missingLanguages().isEmpty());
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 #include "whisper/Float16.h"
 #include "whisper/ModelFile.h"
 
+#include <bit>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <random>
 #include <vector>
 
 using namespace whisper;
@@ -157,6 +159,31 @@ TEST(Dequantize, GeneratedModelsMatchTheReference) {
                     ASSERT_EQ(row[size_t(i)], ref.values[size_t(r * t.ne[0] + i)])
                         << name << " row " << r << " value " << i;
             }
+        }
+    }
+}
+
+// Random bytes, every scale included (NaN and infinity too): the fast form must give exactly
+// the portable result, whatever the CPU runs.
+TEST(Dequantize, FastFormMatchesThePortableFormBitForBit) {
+    std::mt19937 random(11);
+    for (TensorType type : {TensorType::F16, TensorType::Q4_0, TensorType::Q4_1, TensorType::Q5_0,
+                            TensorType::Q5_1, TensorType::Q8_0}) {
+        SCOPED_TRACE(std::string(typeName(type)));
+        const int64_t n = 32 * 67;
+        std::vector<uint8_t> bytes(size_t(*rowBytes(type, n)) + 1);
+        for (uint8_t& b : bytes)
+            b = uint8_t(random());
+        std::vector<float> fast(static_cast<size_t>(n)), portable(static_cast<size_t>(n));
+        dequantizeRow(type, bytes.data() + 1, fast.data(), n);
+        dequantizeRowPortable(type, bytes.data() + 1, portable.data(), n);
+        for (int64_t i = 0; i < n; ++i) {
+            if (std::isnan(portable[size_t(i)]))
+                EXPECT_TRUE(std::isnan(fast[size_t(i)])) << i;
+            else
+                ASSERT_EQ(std::bit_cast<uint32_t>(fast[size_t(i)]),
+                          std::bit_cast<uint32_t>(portable[size_t(i)]))
+                    << "value " << i;
         }
     }
 }

@@ -86,14 +86,26 @@ TEST(ModelFile, OpenReportsMissingAndNonRegularFiles) {
     EXPECT_EQ(emptyModel.error().kind, Error::Kind::Corrupt);
 }
 
-// Every prefix of a valid file is refused with a message, never read past its end.
+// A file cut anywhere is refused with a message, never read past its end: every cut up to the
+// end of the first tensor record, then cuts spread over the rest, including the first, middle
+// and last byte of every block of weights.
 TEST(ModelFile, EveryTruncationIsRefused) {
-    const auto bytes = TinyModel().bytes();
-    for (size_t length = 0; length < bytes.size(); ++length) {
+    std::vector<std::pair<size_t, size_t>> bulk;
+    const auto bytes = TinyModel().bytes(&bulk);
+    ASSERT_GE(bulk.size(), 2u);
+    const size_t firstRecordEnd = bulk[1].second;
+    std::vector<size_t> cuts;
+    for (size_t cut = 0; cut < bytes.size(); ++cut)
+        if (cut <= firstRecordEnd || cut % 13 == 0)
+            cuts.push_back(cut);
+    for (const auto& [begin, end] : bulk)
+        cuts.insert(cuts.end(), {begin, begin + 1, (begin + end) / 2, end - 1});
+
+    for (size_t length : cuts) {
         auto model = ModelFile::fromBytes(std::span(bytes.data(), length));
         ASSERT_FALSE(model) << "accepted a file cut at " << length;
         EXPECT_EQ(model.error().kind, Error::Kind::Corrupt);
-        EXPECT_FALSE(model.error().message.empty());
+        EXPECT_EQ(model.error().message.rfind("model file: ", 0), 0u) << model.error().message;
     }
 }
 

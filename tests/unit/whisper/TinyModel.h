@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A valid model file a few kilobytes long, built record by record so a test can break any part.
@@ -58,8 +59,13 @@ struct TinyModel {
         throw std::logic_error("no record " + name);
     }
 
-    std::vector<std::byte> bytes() const {
+    // `bulk`, when given, receives the [begin, end) offsets of the mel weights and tensor data.
+    std::vector<std::byte> bytes(std::vector<std::pair<size_t, size_t>>* bulk = nullptr) const {
         std::vector<std::byte> out;
+        auto mark = [&](size_t begin) {
+            if (bulk)
+                bulk->emplace_back(begin, out.size());
+        };
         auto put = [&](const void* p, size_t n) {
             const auto* b = static_cast<const std::byte*>(p);
             out.insert(out.end(), b, b + n);
@@ -72,10 +78,12 @@ struct TinyModel {
             i32(v);
         i32(melRows);
         i32(melColumns);
+        const size_t melBegin = out.size();
         for (int32_t i = 0; i < melRows * melColumns; ++i) {
             const float w = float(i % 7) * 0.01f;
             put(&w, 4);
         }
+        mark(melBegin);
         i32(tokenCount.value_or(int32_t(tokens.size())));
         for (const auto& t : tokens) {
             i32(int32_t(t.size()));
@@ -88,7 +96,9 @@ struct TinyModel {
             for (int32_t n : r.ne)
                 i32(n);
             put(r.name.data(), r.name.size());
+            const size_t dataBegin = out.size();
             put(r.data.data(), r.data.size());
+            mark(dataBegin);
         }
         return out;
     }

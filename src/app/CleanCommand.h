@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QStringList>
+
+// vesk --clean TEXT|- [--language both|english|spanish|other]: prints what Vesk would insert for
+// a raw recogniser text, with the user's dictionary and filler setting. Lets users check their
+// dictionary entries and snippets without dictating.
+namespace CleanCommand {
+
+// `arguments` start with "--clean". Returns 0, or 2 for a usage error.
+int run(const QStringList& arguments);
+
+} // namespace CleanCommand

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace whisper {
+
+// Vector instruction sets this CPU and system can run, detected once. Read through cpuid
+// directly, since not every compiler's __builtin_cpu_supports knows "f16c".
+struct CpuFeatures {
+    bool avx = false; // includes the system saving the AVX registers
+    bool avx2 = false;
+    bool fma = false;
+    bool f16c = false;
+};
+
+const CpuFeatures& cpuFeatures();
+
+} // namespace whisper
