@@ -3,6 +3,7 @@
 #include "app/CleanCommand.h"
 #include "app/DevicesCommand.h"
 #include "app/RecordCommand.h"
+#include "app/SpeechCommands.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -33,6 +34,9 @@ const std::vector<Mode>& modes() {
         {"--help", "", "show this help", printHelp},
         {"--devices", "", "list the input devices (the default marked)", DevicesCommand::run},
         {"--record", RecordCommand::kSynopsis, RecordCommand::kSummary, RecordCommand::run},
+        SpeechCommands::permissionsMode(),
+        SpeechCommands::localesMode(),
+        SpeechCommands::transcribeMode(),
         {"--clean", "TEXT|- [--language L]",
          "print TEXT (\"-\": standard input) as Vesk would insert it; L is both (default), "
          "english, spanish or other",

@@ -1,0 +1,169 @@
+// Measures the system recogniser on synthesized speech: word error rate over a fixed set of
+// sentences, real-time factor (decoding seconds per second of audio) and the model's load time
+// (decoder creation plus warm-up). Usage: bench_recogniser [--voice NAME] [--locale ID]
+#include "platform/linux/PocketSphinxBackend.h"
+#include "platform/linux/SpeechAudioReader.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+
+#include <algorithm>
+#include <future>
+#include <numeric>
+#include <vector>
+
+using namespace vesk;
+
+namespace {
+
+const QStringList kSentences = {
+    "Please send the quarterly report to the finance team before Friday.",
+    "Can you call me back when you get this message.",
+    "The weather is lovely today so we will walk to the park.",
+    "I would like to order two coffees and a sandwich please.",
+    "Meet me at the station at seven in the evening.",
+    "Remember to buy milk, bread and eggs on the way home.",
+    "The meeting has been moved to Thursday afternoon.",
+    "Thank you for your help with the project last week.",
+    "Our flight leaves early tomorrow morning.",
+    "Could you please close the window in the kitchen.",
+    "The children are playing football in the garden.",
+    "I think we should review the budget again next month.",
+    "She forgot her umbrella at the office yesterday.",
+    "Let me know if you have any questions about the contract.",
+    "The new library opens on the first day of spring.",
+    "He reads the newspaper every morning with his breakfast.",
+    "We need to fix the printer before the presentation.",
+    "My brother is moving to a new apartment downtown.",
+    "Turn left at the next corner and drive straight ahead.",
+    "The doctor said I should drink more water.",
+    "Write a short summary of the results for the manager.",
+    "The train was late because of the heavy snow.",
+};
+
+QStringList words(const QString& text) {
+    QString lower = text.toLower();
+    lower.replace(QRegularExpression("[^a-z' ]"), " ");
+    return lower.split(' ', Qt::SkipEmptyParts);
+}
+
+// Word-level edit distance: substitutions, insertions and deletions.
+int editDistance(const QStringList& reference, const QStringList& hypothesis) {
+    std::vector<int> previous(hypothesis.size() + 1), current(hypothesis.size() + 1);
+    std::iota(previous.begin(), previous.end(), 0);
+    for (qsizetype i = 1; i <= reference.size(); ++i) {
+        current[0] = static_cast<int>(i);
+        for (qsizetype j = 1; j <= hypothesis.size(); ++j) {
+            const int substitution =
+                previous[j - 1] + (reference[i - 1] == hypothesis[j - 1] ? 0 : 1);
+            current[j] = std::min({substitution, previous[j] + 1, current[j - 1] + 1});
+        }
+        std::swap(previous, current);
+    }
+    return previous[hypothesis.size()];
+}
+
+// Recognises one file and waits for the final report (this harness has no event loop).
+SpeechTaskReport recognise(SpeechRecognizer& recognizer, const QString& path) {
+    auto promise = std::make_shared<std::promise<SpeechTaskReport>>();
+    auto future = promise->get_future();
+    auto delivered = std::make_shared<std::atomic<bool>>(false);
+    SpeechRequest request;
+    request.filePath = path;
+    recognizer.recognize(request, [promise, delivered](const SpeechTaskReport& report) {
+        if ((report.error || (report.result && report.result->isFinal)) &&
+            !delivered->exchange(true))
+            promise->set_value(report);
+    });
+    return future.get();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    const QStringList args = app.arguments();
+    const auto option = [&](const QString& name, const QString& fallback) {
+        const qsizetype at = args.indexOf(name);
+        return at >= 0 && at + 1 < args.size() ? args[at + 1] : fallback;
+    };
+    const QString voice = option("--voice", "rms");
+    const QString locale = option("--locale", "en-US");
+
+    QTemporaryDir dir;
+    std::vector<QString> files;
+    double audioSeconds = 0;
+    std::vector<double> durations;
+    for (qsizetype i = 0; i < kSentences.size(); ++i) {
+        const QString path = dir.filePath(QString("s%1.wav").arg(i));
+        if (QProcess::execute("flite", {"-voice", voice, "-t", kSentences[i], "-o", path}) != 0) {
+            out << "flite failed (is the flite package installed?)\n";
+            return 1;
+        }
+        const auto audio = SpeechAudioReader::readMono16k(path);
+        durations.push_back(static_cast<double>(audio.samples.size()) / 16000.0);
+        audioSeconds += durations.back();
+        files.push_back(path);
+    }
+
+    // A fresh process: the first recognition pays for loading and warming the model.
+    PocketSphinxBackend backend;
+    const auto recognizer = backend.recognizer(locale);
+    if (!recognizer || !recognizer->supportsOnDeviceRecognition()) {
+        out << "no installed model for " << locale << "\n";
+        return 1;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    recognizer->prepare();
+    recognise(*recognizer, files.front()); // waits for the load queued before it
+    const double firstSeconds = timer.nsecsElapsed() / 1e9;
+    const double loadSeconds = backend.modelLoadSeconds(locale).value_or(0);
+
+    int errors = 0, referenceWords = 0, exactSentences = 0;
+    double decodeSeconds = 0;
+    std::vector<double> factors;
+    for (size_t i = 0; i < files.size(); ++i) {
+        timer.restart();
+        const SpeechTaskReport report = recognise(*recognizer, files[i]);
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        decodeSeconds += seconds;
+        factors.push_back(seconds / durations[i]);
+        const QString text = report.result ? report.result->formattedString : QString();
+        const QStringList reference = words(kSentences[i]);
+        const int distance = editDistance(reference, words(text));
+        errors += distance;
+        referenceWords += static_cast<int>(reference.size());
+        exactSentences += distance == 0 ? 1 : 0;
+        float confidence = 0;
+        if (report.result && !report.result->segments.isEmpty()) {
+            for (const auto& segment : report.result->segments)
+                confidence += segment.confidence;
+            confidence /= report.result->segments.size();
+        }
+        out << QString::asprintf("%2zu  %d err  conf %.2f  %.2fs  ", i + 1, distance, confidence,
+                                 seconds)
+            << (report.error ? "ERROR " + *report.error : text) << "\n";
+    }
+    std::sort(factors.begin(), factors.end());
+
+    out << "\nrecogniser: PocketSphinx, model " << locale << ", flite voice " << voice << ", build "
+        << VESK_BUILD_TYPE << ", one decoding thread per model, " << QThread::idealThreadCount()
+        << " cores\n";
+    out << QString::asprintf("sentences: %lld, reference words: %d, audio: %.1f s\n",
+                             static_cast<long long>(files.size()), referenceWords, audioSeconds);
+    out << QString::asprintf("word error rate: %.1f %% (%d errors), sentences exact: %d\n",
+                             100.0 * errors / std::max(1, referenceWords), errors, exactSentences);
+    out << QString::asprintf("real-time factor: %.2f overall, median %.2f, min %.2f, max %.2f\n",
+                             decodeSeconds / audioSeconds, factors[factors.size() / 2],
+                             factors.front(), factors.back());
+    out << QString::asprintf("model load + warm-up: %.2f s; first dictation end to end: %.2f s\n",
+                             loadSeconds, firstSeconds);
+    return 0;
+}

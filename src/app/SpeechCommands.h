@@ -1,0 +1,12 @@
+#pragma once
+
+#include "app/CommandLine.h"
+
+// The command-line reports of the speech recogniser: --permissions, --locales, --transcribe.
+namespace SpeechCommands {
+
+CommandLine::Mode permissionsMode();
+CommandLine::Mode localesMode();
+CommandLine::Mode transcribeMode();
+
+} // namespace SpeechCommands

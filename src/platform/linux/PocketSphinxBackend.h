@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/SpeechBackend.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vesk {
+
+// The machine's speech recogniser on Linux: PocketSphinx with one model per locale. A locale is
+// installed when its model folder is present: a folder named after the locale (e.g. "de-DE")
+// under the user's model folder, or under the system's model folder (Debian's
+// pocketsphinx-en-us puts English in /usr/share/pocketsphinx/model/en-us). Each folder holds
+// an acoustic model folder, a pronunciation dictionary and a language model.
+//
+// Recognition never leaves the machine and needs no permission, so the backend is always
+// authorized. Each model is loaded once, warmed up, and kept for later dictations; each runs on
+// its own worker, so two languages are recognised in parallel.
+class PocketSphinxBackend final : public SpeechBackend {
+  public:
+    struct Options {
+        QString systemModelFolder = QStringLiteral("/usr/share/pocketsphinx/model");
+        // Empty: ~/.local/share/Vesk/speech-models.
+        QString userModelFolder;
+        // Empty: the system's locale; "C" and "POSIX" count as en-US.
+        QString systemLocale;
+        // 16 kHz mono speech decoded once after loading; absent: the built-in clip.
+        std::optional<std::vector<std::int16_t>> warmUpClip;
+    };
+
+    PocketSphinxBackend();
+    explicit PocketSphinxBackend(Options options);
+    ~PocketSphinxBackend() override;
+
+    SpeechAuthorization authorizationStatus() const override;
+    SpeechAuthorization requestAuthorization() override;
+    QStringList supportedLocales() const override;
+    std::shared_ptr<SpeechRecognizer> recognizer(const QString& localeIdentifier) override;
+    std::shared_ptr<SpeechRecognizer> defaultRecognizer() override;
+
+    // Seconds the model of `locale` took to load and warm up, once it has been loaded.
+    std::optional<double> modelLoadSeconds(const QString& locale) const;
+
+    // The locales with a published PocketSphinx model, installed here or not.
+    static const QStringList& knownLocales();
+    static QString defaultUserModelFolder();
+
+    struct State;
+
+  private:
+    std::shared_ptr<State> state_;
+};
+
+} // namespace vesk

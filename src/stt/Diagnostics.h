@@ -1,0 +1,66 @@
+#pragma once
+
+#include "dictionary/DictionaryEntry.h"
+#include "platform/SpeechBackend.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vesk {
+
+// The command-line reports that need no window: the permissions as the desktop grants them,
+// the recogniser's languages, and the system recogniser run over an audio file in several
+// languages. Every line goes to standard output and, when a report file is given, into that
+// file, rewritten whole after every line so that it holds everything printed so far.
+class Diagnostics {
+  public:
+    // What the reports read from the machine.
+    struct Environment {
+        SpeechBackend& backend;
+        // Whether an audio input can be opened, and whether the hotkey can be watched and the
+        // accessibility bus is on.
+        std::function<bool()> microphoneGranted;
+        std::function<bool()> accessibilityTrusted;
+        // The dictionary's entries, read only for --context.
+        std::function<QList<DictionaryEntry>()> dictionaryEntries;
+        // The application's identity and executable, for --permissions.
+        QString applicationId;
+        QString executablePath;
+    };
+
+    // The languages tried when --transcribe names none.
+    static const QStringList& defaultLocales();
+
+    explicit Diagnostics(Environment environment, QTextStream& out);
+
+    // Each takes the arguments after the program name, the option first, and returns the exit
+    // status. runTranscribe runs the main event loop until the last language has reported.
+    int runPermissions(const QStringList& arguments);
+    int runLocales(const QStringList& arguments);
+    int runTranscribe(const QStringList& arguments);
+
+    // Every line printed so far.
+    const QStringList& lines() const { return lines_; }
+
+    // Authorization names as the permission report prints them.
+    static QString authorizationName(SpeechAuthorization status);
+
+  private:
+    void write(const QString& line);
+    // The argument after the first `option`, if there is one.
+    static std::optional<QString> valueAfter(const QStringList& arguments, const QString& option);
+    void transcribeNext(const QString& filePath, QStringList locales, const QStringList& contextual,
+                        std::function<void()> done);
+
+    Environment environment_;
+    QTextStream& out_;
+    std::optional<QString> report_;
+    QStringList lines_;
+};
+
+} // namespace vesk

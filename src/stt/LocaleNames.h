@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace vesk {
+
+// Names of speech locales as the user reads them.
+namespace LocaleNames {
+
+// "English (United States)" for "en-US", "German" for "de"; the identifier itself when it
+// names no language the system knows.
+QString displayName(const QString& identifier);
+
+} // namespace LocaleNames
+
+} // namespace vesk

@@ -1,0 +1,218 @@
+// Recognition with the real PocketSphinx and Debian's English model on synthesized speech.
+#include "platform/linux/PocketSphinxBackend.h"
+#include "platform/linux/SpeechAudioReader.h"
+#include "stt/SpeechAvailability.h"
+#include "stt/SpeechTranscriber.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+namespace vesk {
+namespace {
+
+const QString kSamples = QStringLiteral(VESK_SOURCE_DIR "/share/samples");
+const QString kSystemModels = QStringLiteral("/usr/share/pocketsphinx/model");
+
+// One backend for the whole program so that the English model loads once. It is left alive
+// at exit: its workers must not be torn down after the application object.
+PocketSphinxBackend& sharedBackend() {
+    static auto* backend = new PocketSphinxBackend();
+    return *backend;
+}
+
+QString sampleText(const QString& name) {
+    QFile file(kSamples + "/" + name + ".txt");
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QStringList words(const QString& text) {
+    QString lower = text.toLower();
+    lower.replace(QRegularExpression("[^a-z' ]"), " ");
+    return lower.split(' ', Qt::SkipEmptyParts);
+}
+
+// Share of the reference words found in the recognised text.
+double wordsFound(const QString& reference, const QString& recognised) {
+    QStringList remaining = words(recognised);
+    const QStringList expected = words(reference);
+    int found = 0;
+    for (const QString& word : expected)
+        found += remaining.removeOne(word) ? 1 : 0;
+    return expected.isEmpty() ? 0 : static_cast<double>(found) / expected.size();
+}
+
+SpeechTranscriber::Outcome transcribe(SpeechBackend& backend, const QString& path,
+                                      std::vector<std::optional<QString>> locales) {
+    SpeechTranscriber transcriber(backend);
+    std::optional<SpeechTranscriber::Outcome> outcome;
+    QEventLoop loop;
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit); // a hung decoder fails, not blocks
+    transcriber.transcribe(path, locales, {}, false, [&](const SpeechTranscriber::Outcome& o) {
+        outcome = o;
+        loop.quit();
+    });
+    if (!outcome)
+        loop.exec();
+    if (!outcome)
+        return TranscribeError::failed("timed out");
+    return *outcome;
+}
+
+void writeWav(const QString& path, const std::vector<float>& interleaved, int channels, int rate,
+              int format) {
+    SF_INFO info{};
+    info.channels = channels;
+    info.samplerate = rate;
+    info.format = format;
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    sf_writef_float(file, interleaved.data(),
+                    static_cast<sf_count_t>(interleaved.size() / channels));
+    sf_close(file);
+}
+
+TEST(PocketSphinx, ASentenceComesBackWithMostOfItsWordsEvenWhenTheOtherLanguageIsMissing) {
+    // German has no model on this machine: English alone still answers, without complaint.
+    const auto outcome = transcribe(sharedBackend(), kSamples + "/dictation-en.wav",
+                                    {QString("de-DE"), QString("en-US")});
+    ASSERT_TRUE(std::holds_alternative<QString>(outcome))
+        << std::get<TranscribeError>(outcome).description().toStdString();
+    const QString text = std::get<QString>(outcome);
+    EXPECT_GE(wordsFound(sampleText("dictation-en"), text), 0.7) << text.toStdString();
+}
+
+TEST(PocketSphinx, StereoAudioAtAnotherRateIsConvertedBeforeRecognition) {
+    const auto mono = SpeechAudioReader::readMono16k(kSamples + "/callback-en.wav");
+    ASSERT_TRUE(mono.error.isEmpty());
+    // 48 kHz stereo float, the left channel louder than the right.
+    std::vector<float> stereo;
+    for (size_t i = 0; i + 1 < mono.samples.size(); ++i) {
+        for (int step = 0; step < 3; ++step) {
+            const float a = mono.samples[i] / 32768.0f, b = mono.samples[i + 1] / 32768.0f;
+            const float value = a + (b - a) * static_cast<float>(step) / 3.0f;
+            stereo.push_back(value);
+            stereo.push_back(value * 0.5f);
+        }
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("stereo48k.wav");
+    writeWav(path, stereo, 2, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+
+    const auto converted = SpeechAudioReader::readMono16k(path);
+    ASSERT_TRUE(converted.error.isEmpty()) << converted.error.toStdString();
+    EXPECT_NEAR(static_cast<double>(converted.samples.size()), mono.samples.size(), 20.0);
+
+    const auto outcome = transcribe(sharedBackend(), path, {QString("en-US")});
+    ASSERT_TRUE(std::holds_alternative<QString>(outcome));
+    EXPECT_GE(wordsFound(sampleText("callback-en"), std::get<QString>(outcome)), 0.7)
+        << std::get<QString>(outcome).toStdString();
+}
+
+TEST(PocketSphinx, SilenceIsNothingRecognised) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("silence.wav");
+    writeWav(path, std::vector<float>(16000 * 3 / 2, 0.0f), 1, 16000,
+             SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const auto outcome = transcribe(sharedBackend(), path, {QString("en-US")});
+    ASSERT_TRUE(std::holds_alternative<TranscribeError>(outcome))
+        << std::get<QString>(outcome).toStdString();
+    EXPECT_EQ(std::get<TranscribeError>(outcome).kind(), TranscribeError::Kind::empty);
+}
+
+TEST(PocketSphinx, AFileThatIsNotAudioFailsWithAReason) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("notes.wav");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("RIFF this is not really audio");
+    file.close();
+    const auto outcome = transcribe(sharedBackend(), path, {QString("en-US")});
+    ASSERT_TRUE(std::holds_alternative<TranscribeError>(outcome));
+    const TranscribeError error = std::get<TranscribeError>(outcome);
+    EXPECT_EQ(error.kind(), TranscribeError::Kind::failed);
+    EXPECT_TRUE(error.description().startsWith("The recording could not be read"))
+        << error.description().toStdString();
+}
+
+TEST(PocketSphinx, AMissingModelIsReportedNotRecognised) {
+    QTemporaryDir empty;
+    PocketSphinxBackend::Options options;
+    options.systemModelFolder = empty.path();
+    options.userModelFolder = empty.path();
+    PocketSphinxBackend bare(options);
+    const auto outcome = transcribe(bare, kSamples + "/callback-en.wav", {QString("en-US")});
+    ASSERT_TRUE(std::holds_alternative<TranscribeError>(outcome));
+    const TranscribeError error = std::get<TranscribeError>(outcome);
+    EXPECT_EQ(error.kind(), TranscribeError::Kind::noModelInstalled);
+    EXPECT_EQ(error.locales(), QStringList{"en-US"});
+    EXPECT_TRUE(error.description().contains("English (United States)"));
+}
+
+TEST(PocketSphinx, FindsModelsTheUserAddedAndServesALanguageByItsModel) {
+    // A user's "en-GB" folder made of the system model's files.
+    QTemporaryDir user;
+    const QString folder = user.filePath("en_gb");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString system = kSystemModels + "/en-us";
+    ASSERT_TRUE(QFile::link(system + "/en-us", folder + "/acoustic"));
+    ASSERT_TRUE(QFile::link(system + "/cmudict-en-us.dict", folder + "/words.dict"));
+    ASSERT_TRUE(QFile::link(system + "/en-us.lm.bin", folder + "/words.lm.bin"));
+    QDir().mkpath(user.filePath("fr-FR"));  // incomplete: not installed
+    QDir().mkpath(user.filePath("..evil")); // not a locale at all
+
+    PocketSphinxBackend::Options options;
+    options.userModelFolder = user.path();
+    options.systemLocale = "C";
+    PocketSphinxBackend backend(options);
+
+    EXPECT_TRUE(backend.supportedLocales().contains("en-GB"));
+    EXPECT_TRUE(backend.supportedLocales().contains("en-US"));
+    struct Case {
+        QString asked;
+        QString servedBy; // empty: no recogniser
+        bool onDevice;
+    };
+    const std::vector<Case> cases = {
+        {"en-IN", "en-GB", true},  {"en-GB", "en-GB", true}, {"en_us", "en-US", true},
+        {"en", "en-GB", true},     {"en-AU", "en-GB", true}, {"fr-FR", "fr-FR", false},
+        {"fr-CA", "fr-FR", false}, {"xx-YY", "", false},     {"../en-US", "", false},
+        {"", "", false},
+    };
+    for (const Case& c : cases) {
+        const auto recognizer = backend.recognizer(c.asked);
+        if (c.servedBy.isEmpty()) {
+            EXPECT_EQ(recognizer, nullptr) << c.asked.toStdString();
+            continue;
+        }
+        ASSERT_NE(recognizer, nullptr) << c.asked.toStdString();
+        EXPECT_EQ(recognizer->localeIdentifier(), c.servedBy) << c.asked.toStdString();
+        EXPECT_EQ(recognizer->supportsOnDeviceRecognition(), c.onDevice) << c.asked.toStdString();
+    }
+    EXPECT_EQ(SpeechAvailability::installedLocales(backend), QStringList({"en-GB", "en-US"}));
+    ASSERT_NE(backend.defaultRecognizer(), nullptr);
+    EXPECT_EQ(backend.defaultRecognizer()->localeIdentifier(), "en-US") << "C speaks English";
+}
+
+TEST(PocketSphinx, AModelLoadsOnceAndIsReused) {
+    auto& backend = sharedBackend();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("silence.wav");
+    writeWav(path, std::vector<float>(16000, 0.0f), 1, 16000, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    transcribe(backend, path, {QString("en-US")});
+    const auto loaded = backend.modelLoadSeconds("en-US");
+    ASSERT_TRUE(loaded);
+    EXPECT_GT(*loaded, 0.0);
+    transcribe(backend, path, {QString("en-US")});
+    EXPECT_EQ(backend.modelLoadSeconds("en-US"), loaded);
+}
+
+} // namespace
+} // namespace vesk

@@ -1,0 +1,120 @@
+#include "stt/SpeechAvailability.h"
+#include "fakes/FakePermissionsProbe.h"
+#include "fakes/FakeSpeechBackend.h"
+#include "fakes/ManualClock.h"
+#include "fakes/MemorySettingsStore.h"
+#include "state/AppState.h"
+#include "state/Prefs.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+#include <gtest/gtest.h>
+
+namespace vesk {
+namespace {
+
+class SpeechAvailabilityTest : public ::testing::Test {
+  protected:
+    SpeechAvailabilityTest() {
+        backend.addLocale("es-ES");
+        backend.addLocale("en-US");
+        backend.addLocale("de-DE");
+        backend.addLocale("fr-FR", false);
+        // A region served by another locale's model is not installed in its own right.
+        backend.addLocale("es-MX", {"es-ES", true, true});
+    }
+
+    // Scans run only when the test lets them.
+    SpeechAvailability availability{
+        backend, [this](std::function<void()> job) { held.push_back(std::move(job)); }};
+    FakeSpeechBackend backend;
+    std::vector<std::function<void()>> held;
+};
+
+TEST_F(SpeechAvailabilityTest, ScanListsInstalledLocalesByDisplayNameAndResetsTheCache) {
+    availability.hasOfflineModel("fr-FR"); // cached false
+    availability.hasOfflineModel("it-IT"); // cached false: no recogniser at all
+    int calls = 0;
+    QStringList installed;
+    availability.scan([&](const QStringList& list) {
+        ++calls;
+        installed = list;
+    });
+    EXPECT_TRUE(availability.isScanning());
+    bool secondCalled = false;
+    availability.scan([&](const QStringList&) { secondCalled = true; });
+    ASSERT_EQ(held.size(), 1u) << "a second scan starts nothing";
+
+    held.front()();
+    EXPECT_EQ(calls, 0) << "the result is delivered on the main loop";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(secondCalled);
+    EXPECT_FALSE(availability.isScanning());
+    // English (United States), German, Spanish (Spain): by name, not by identifier.
+    EXPECT_EQ(installed, QStringList({"en-US", "de-DE", "es-ES"}));
+    QHash<QString, bool> expected{{"de-DE", true}, {"en-US", true}, {"es-ES", true}};
+    EXPECT_EQ(availability.probeCache(), expected);
+
+    availability.scan([](const QStringList&) {});
+    EXPECT_EQ(held.size(), 2u) << "a finished scan lets the next one start";
+}
+
+TEST_F(SpeechAvailabilityTest, ProbesOnceAndInvalidateForgetsOnlyNegativeAnswers) {
+    EXPECT_TRUE(availability.hasOfflineModel("en-US"));
+    EXPECT_FALSE(availability.hasOfflineModel("fr-FR"));
+    EXPECT_FALSE(availability.hasOfflineModel("xx-XX")) << "no recogniser means no model";
+    EXPECT_TRUE(availability.hasOfflineModel("es-MX")) << "served on the device";
+    const int asked = backend.recognizerRequests().size();
+    availability.hasOfflineModel("en-US");
+    availability.hasOfflineModel("fr-FR");
+    EXPECT_EQ(backend.recognizerRequests().size(), asked) << "answered from the cache";
+
+    availability.invalidate();
+    QHash<QString, bool> expected{{"en-US", true}, {"es-MX", true}};
+    EXPECT_EQ(availability.probeCache(), expected);
+    // The French model was added since: the next check finds it.
+    backend.addLocale("fr-FR", true);
+    EXPECT_TRUE(availability.hasOfflineModel("fr-FR"));
+}
+
+TEST_F(SpeechAvailabilityTest, AScanEndingAfterItsOwnerIsGoneDoesNothing) {
+    std::vector<std::function<void()>> jobs;
+    bool called = false;
+    {
+        SpeechAvailability shortLived(backend,
+                                      [&](std::function<void()> job) { jobs.push_back(job); });
+        shortLived.scan([&](const QStringList&) { called = true; });
+    }
+    jobs.front()();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(called);
+}
+
+TEST(SpeechAvailabilityInAppState, TheStateListsInstalledAndMissingLanguagesOfTheMachine) {
+    FakeSpeechBackend backend;
+    backend.addLocale("en-US");
+    backend.addLocale("es-CO", false);
+    SpeechAvailability availability(backend); // scans on the thread pool
+    MemorySettingsStore store;
+    Prefs prefs(store); // mixed: es-CO and en-US
+    FakePermissionsProbe permissions;
+    ManualClock clock;
+    AppState state(prefs, permissions, availability, clock);
+
+    EXPECT_EQ(state.missingLanguages(), QStringList{"es-CO"});
+    for (int round = 0; state.scanningLanguages() && round < 1000; ++round) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(state.scanningLanguages());
+    EXPECT_EQ(state.installedLanguages(), QStringList{"en-US"});
+
+    // Spanish installed since: the next permission refresh finds it.
+    backend.addLocale("es-CO", true);
+    state.refreshPermissions();
+    EXPECT_TRUE(state.missingLanguages().isEmpty());
+}
+
+} // namespace
+} // namespace vesk
