@@ -58,8 +58,10 @@ std::optional<int> runIfRequested(int argc, char** argv) {
         return std::nullopt;
 
     // Command-line modes never open a window, even when started from a desktop session.
-    ::unsetenv("DISPLAY");
-    ::unsetenv("WAYLAND_DISPLAY");
+    if (!chosen || !chosen->queriesDisplay) {
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+    }
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName("Vesk");
     QCoreApplication::setApplicationName("Vesk");

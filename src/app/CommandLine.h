@@ -14,6 +14,9 @@ struct Mode {
     QString summary;  // one line for --help
     // Receives the arguments after the program name (the option included).
     std::function<int(const QStringList& arguments)> run;
+    // Keeps DISPLAY (and WAYLAND_DISPLAY) for a mode that only asks the X server questions (can the keyboard be
+    // watched?). No mode ever opens a window: they all run under QCoreApplication.
+    bool queriesDisplay = false;
 };
 
 // Every mode the program knows, in the order --help lists them.

@@ -49,7 +49,8 @@ CommandLine::Mode permissionsMode() {
     return {"--permissions", "[REPORT]", "report the microphone, speech and accessibility grants",
             [](const QStringList& arguments) {
                 return runDiagnostics(&Diagnostics::runPermissions, arguments);
-            }};
+            },
+            /*queriesDisplay=*/true};
 }
 
 CommandLine::Mode localesMode() {
