@@ -40,25 +40,11 @@ QList<DictionaryEntry> WordDictionary::seed() {
 }
 
 std::optional<QList<DictionaryEntry>> WordDictionary::decode(const QByteArray& data) {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray())
-        return std::nullopt;
-    QList<DictionaryEntry> entries;
-    for (const QJsonValue& value : document.array()) {
-        auto entry = DictionaryEntry::fromJson(value);
-        if (!entry)
-            return std::nullopt;
-        entries.append(*entry);
-    }
-    return entries;
+    return AppFiles::decodeArray<DictionaryEntry>(data);
 }
 
 QJsonArray WordDictionary::encode(const QList<DictionaryEntry>& entries) {
-    QJsonArray array;
-    for (const DictionaryEntry& entry : entries)
-        array.append(entry.toJson());
-    return array;
+    return AppFiles::encodeArray(entries);
 }
 
 bool WordDictionary::add(const QString& spoken, const QString& written, bool isSnippet) {

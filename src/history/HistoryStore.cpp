@@ -62,25 +62,11 @@ void HistoryStore::clear() {
 }
 
 std::optional<QList<HistoryItem>> HistoryStore::decode(const QByteArray& data) {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray())
-        return std::nullopt;
-    QList<HistoryItem> items;
-    for (const QJsonValue& value : document.array()) {
-        auto item = HistoryItem::fromJson(value);
-        if (!item)
-            return std::nullopt;
-        items.append(*item);
-    }
-    return items;
+    return AppFiles::decodeArray<HistoryItem>(data);
 }
 
 QJsonArray HistoryStore::encode(const QList<HistoryItem>& items) {
-    QJsonArray array;
-    for (const HistoryItem& item : items)
-        array.append(item.toJson());
-    return array;
+    return AppFiles::encodeArray(items);
 }
 
 void HistoryStore::commit() {

@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 // The app's data folder and the one way its stores write JSON.
 namespace AppFiles {
@@ -23,5 +28,30 @@ QDateTime dateFromReferenceSeconds(double seconds);
 // Moves an unreadable file aside ("<name>.corrupt-<yyyyMMdd-HHmmss>") so that nothing the user
 // made is overwritten by a fresh save. Returns the new path, or an empty string on failure.
 QString moveAside(const QString& path);
+
+// A stored JSON array of records, each read by T::fromJson (returning std::optional<T>) and
+// written by T::toJson. Nothing when the data is not such an array or any record is unreadable:
+// the caller then keeps the file rather than dropping the records it could not read.
+template <class T> std::optional<QList<T>> decodeArray(const QByteArray& data) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    QList<T> records;
+    for (const QJsonValue& value : document.array()) {
+        auto record = T::fromJson(value);
+        if (!record)
+            return std::nullopt;
+        records.append(*record);
+    }
+    return records;
+}
+
+template <class T> QJsonArray encodeArray(const QList<T>& records) {
+    QJsonArray array;
+    for (const T& record : records)
+        array.append(record.toJson());
+    return array;
+}
 
 } // namespace AppFiles
