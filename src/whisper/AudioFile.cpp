@@ -5,9 +5,37 @@
 #include <sndfile.h>
 #include <soxr.h>
 
+#include <cmath>
 #include <memory>
 
 namespace whisper {
+
+namespace {
+
+// Reads the whole file as mono floats in blocks, so a header that lies about its length or
+// channel count cannot make us allocate more than the data that is really there. Samples that
+// are not finite (float files can hold anything) become silence.
+bool readMono(SNDFILE* file, int channels, std::vector<float>& mono) {
+    constexpr sf_count_t kBlockFrames = 16384;
+    std::vector<float> block(static_cast<std::size_t>(kBlockFrames) *
+                             static_cast<std::size_t>(channels));
+    for (;;) {
+        const sf_count_t frames = sf_readf_float(file, block.data(), kBlockFrames);
+        if (frames < 0)
+            return false;
+        for (sf_count_t f = 0; f < frames; ++f) {
+            float sum = 0;
+            for (int c = 0; c < channels; ++c)
+                sum += block[static_cast<std::size_t>(f * channels + c)];
+            mono.push_back(std::isfinite(sum) ? sum / static_cast<float>(channels) : 0.0f);
+        }
+        if (frames < kBlockFrames)
+            break;
+    }
+    return sf_error(file) == SF_ERR_NO_ERROR;
+}
+
+} // namespace
 
 Result<std::vector<float>> readAudio16k(const std::filesystem::path& path) {
     SF_INFO info{};
@@ -17,21 +45,15 @@ Result<std::vector<float>> readAudio16k(const std::filesystem::path& path) {
                      "audio file " + path.string() + ": " + sf_strerror(nullptr)};
     }
     std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> file(raw, sf_close);
-    if (info.channels < 1 || info.samplerate < 1000 || info.samplerate > 768000 ||
-        info.frames < 0 || info.frames > int64_t(info.samplerate) * 3600 * 4) {
+    if (info.channels < 1 || info.channels > 256 || info.samplerate < 1000 ||
+        info.samplerate > 768000) {
         return Error{Error::Kind::Corrupt,
-                     "audio file " + path.string() + ": unsupported channel count, rate or length"};
+                     "audio file " + path.string() + ": unsupported channel count or rate"};
     }
-    std::vector<float> interleaved(static_cast<std::size_t>(info.frames) *
-                                   static_cast<std::size_t>(info.channels));
-    const sf_count_t read = sf_readf_float(file.get(), interleaved.data(), info.frames);
-    std::vector<float> mono(static_cast<std::size_t>(std::max<sf_count_t>(read, 0)));
-    for (std::size_t i = 0; i < mono.size(); ++i) {
-        float sum = 0;
-        for (int c = 0; c < info.channels; ++c)
-            sum += interleaved[i * static_cast<std::size_t>(info.channels) +
-                               static_cast<std::size_t>(c)];
-        mono[i] = sum / static_cast<float>(info.channels);
+    std::vector<float> mono;
+    if (!readMono(file.get(), info.channels, mono)) {
+        return Error{Error::Kind::Corrupt,
+                     "audio file " + path.string() + ": " + sf_strerror(file.get())};
     }
     if (info.samplerate == kSampleRate || mono.empty())
         return mono;
