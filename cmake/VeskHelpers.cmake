@@ -1,44 +1,45 @@
-# vesk_library(NAME [QT] DEPS ...): one static library per source folder, built from every
-# .cpp in that folder, so adding a file needs no build change.
+# vesk_library(NAME SOURCES file... [PUBLIC dep...] [PRIVATE dep...]): one static library per
+# source folder, from the files it lists (headers included, so moc sees every QObject). A listed
+# file that does not exist stops the configuration. Dependencies are PRIVATE unless the
+# library's own headers need them.
 function(vesk_library name)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+    vesk_absolute_sources(sources ${ARG_SOURCES})
     if(NOT sources MATCHES "\\.cpp")
-        # A folder that has only headers so far: an interface library keeps its users linking.
-        add_library(${name} INTERFACE)
+        # Only headers so far: an interface library keeps its users linking.
+        add_library(${name} INTERFACE ${sources})
         target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
-        target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+        target_link_libraries(${name} INTERFACE ${ARG_PUBLIC} ${ARG_PRIVATE})
         return()
     endif()
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-    vesk_rerun_moc_on_new_files(${name} "${sources}")
+    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
 endfunction()
 
-# With Ninja, a header added to a folder after the first build is picked up by the glob but
-# not by moc (its step depends only on the headers it saw last time), and the build then fails
-# at link time with missing signals and vtables. When the folder's list of sources changes,
-# removing moc's stamp makes it run again.
-function(vesk_rerun_moc_on_new_files target sources)
-    set(listing_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
-    set(previous "")
-    if(EXISTS ${listing_file})
-        file(READ ${listing_file} previous)
-    endif()
-    if(NOT previous STREQUAL "${sources}")
-        file(WRITE ${listing_file} "${sources}")
-        file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
-    endif()
-endfunction()
-
-# vesk_test(NAME LABEL label DEPS ...): one test executable from every .cpp in the current
-# folder, registered test by test with CTest. The shared test main isolates user folders.
+# vesk_test(NAME LABEL label SOURCES file... DEPS dep...): one test executable, registered test
+# by test with CTest. The shared test main isolates the user's folders.
 function(vesk_test name)
-    cmake_parse_arguments(ARG "" "LABEL" "DEPS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+    vesk_absolute_sources(sources ${ARG_SOURCES})
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE vesk_test_support ${ARG_DEPS})
-    vesk_rerun_moc_on_new_files(${name} "${sources}")
     gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABEL}" DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# Sources as absolute paths (other folders, such as the fuzz targets, reuse a library's list);
+# a missing file is an error, never silently skipped.
+function(vesk_absolute_sources out)
+    set(result "")
+    foreach(file IN LISTS ARGN)
+        cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} OUTPUT_VARIABLE path)
+        if(NOT EXISTS ${path})
+            message(FATAL_ERROR "${CMAKE_CURRENT_LIST_FILE}: listed source ${file} does not exist")
+        endif()
+        list(APPEND result ${path})
+    endforeach()
+    if(NOT result)
+        message(FATAL_ERROR "${CMAKE_CURRENT_LIST_FILE}: no sources listed")
+    endif()
+    set(${out} ${result} PARENT_SCOPE)
 endfunction()

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace vesk;
+
 namespace {
 
 QList<DictionaryEntry> hundredEntries() {

@@ -28,6 +28,8 @@
 #include <numeric>
 #include <vector>
 
+using namespace vesk;
+
 namespace {
 
 double cpuSeconds() {

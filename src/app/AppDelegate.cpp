@@ -1,13 +1,14 @@
 #include "app/AppDelegate.h"
 
+#include "app/AppContext.h"
+
 #include "hotkey/HotKeyCenter.h"
-#include "platform/QtScheduler.h"
 #include "platform/linux/KeySourceChooser.h"
 #include "state/Prefs.h"
 
 #include <QTextStream>
 
-using namespace vesk;
+namespace vesk {
 
 namespace {
 
@@ -17,11 +18,12 @@ void say(const QString& line) {
 }
 
 // How often arming is tried again while the keyboard cannot be watched.
-constexpr Duration kArmRetry{2.0};
+constexpr Duration kArmRetry{2000};
 
 } // namespace
 
-AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {
+AppDelegate::AppDelegate(AppContext& context, QObject* parent)
+    : QObject(parent), context_(context) {
 }
 
 AppDelegate::~AppDelegate() {
@@ -30,19 +32,19 @@ AppDelegate::~AppDelegate() {
 }
 
 void AppDelegate::start() {
-    Scheduler& scheduler = QtScheduler::shared();
+    Scheduler& scheduler = context_.scheduler();
     KeySourceChooser::Choice choice = KeySourceChooser::choose(scheduler);
     keys_ = std::move(choice.source);
     say(QStringLiteral("Key source: %1 (%2).").arg(keys_->name(), choice.reason));
 
     hotKeys_ = std::make_unique<HotKeyCenter>(*keys_, scheduler);
-    Prefs& prefs = Prefs::shared();
+    Prefs& prefs = context_.prefs();
     hotKeys_->setHoldKey(prefs.hotKey());
     hotKeys_->setHandsFreeKey(prefs.handsFreeKey());
     connect(&prefs, &Prefs::hotKeyChanged, this,
-            [this] { hotKeys_->setHoldKey(Prefs::shared().hotKey()); });
+            [this, &prefs] { hotKeys_->setHoldKey(prefs.hotKey()); });
     connect(&prefs, &Prefs::handsFreeKeyChanged, this,
-            [this] { hotKeys_->setHandsFreeKey(Prefs::shared().handsFreeKey()); });
+            [this, &prefs] { hotKeys_->setHandsFreeKey(prefs.handsFreeKey()); });
     hotKeys_->onPress = [](HotKeyRole role, HotKeyRhythm rhythm) {
         if (role == HotKeyRole::handsFree)
             say(QStringLiteral("Hands-free key pressed."));
@@ -64,9 +66,11 @@ void AppDelegate::armHotKeys() {
     if (!waitingToArm_) {
         say(QStringLiteral("Vesk cannot watch the keyboard yet: %1. Trying again every %2 s.")
                 .arg(keys_->problem())
-                .arg(kArmRetry.count()));
+                .arg(static_cast<double>(kArmRetry.count()) / 1000));
     }
     waitingToArm_ = true;
-    QtScheduler::shared().schedule(
+    context_.scheduler().schedule(
         kArmRetry, [this] { armHotKeys(); }, this);
 }
+
+} // namespace vesk

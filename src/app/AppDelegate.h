@@ -4,22 +4,27 @@
 #include <memory>
 
 namespace vesk {
+
+class AppContext;
 class HotKeyCenter;
 class KeyEventSource;
-} // namespace vesk
 
-// The composition root: creates the long-lived objects in start-up order and wires them.
+// Starts the running app from the application context: chooses the key source and arms the
+// hotkeys the settings name, following changes to them.
 class AppDelegate : public QObject {
     Q_OBJECT
   public:
-    explicit AppDelegate(QObject* parent = nullptr);
+    explicit AppDelegate(AppContext& context, QObject* parent = nullptr);
     ~AppDelegate() override;
     void start();
 
   private:
     void armHotKeys();
 
-    std::unique_ptr<vesk::KeyEventSource> keys_;
-    std::unique_ptr<vesk::HotKeyCenter> hotKeys_;
+    AppContext& context_;
+    std::unique_ptr<KeyEventSource> keys_;
+    std::unique_ptr<HotKeyCenter> hotKeys_;
     bool waitingToArm_ = false;
 };
+
+} // namespace vesk

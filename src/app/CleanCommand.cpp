@@ -1,5 +1,6 @@
 #include "app/CleanCommand.h"
 
+#include "app/AppContext.h"
 #include "cleanup/TextCleaner.h"
 #include "dictionary/WordDictionary.h"
 #include "state/Prefs.h"
@@ -9,7 +10,7 @@
 
 #include <optional>
 
-namespace CleanCommand {
+namespace vesk::CleanCommand {
 
 namespace {
 
@@ -33,7 +34,7 @@ int usageError(const QString& message) {
 
 } // namespace
 
-int run(const QStringList& arguments) {
+int run(AppContext& context, const QStringList& arguments) {
     std::optional<QString> text;
     CleanLanguage language = CleanLanguage::both;
     bool optionsEnded = false;
@@ -66,11 +67,11 @@ int run(const QStringList& arguments) {
     }
 
     CleanOptions options;
-    options.removeFillers = vesk::Prefs::shared().removeFillers();
+    options.removeFillers = context.prefs().removeFillers();
     const QString cleaned =
-        TextCleaner::clean(*text, WordDictionary::shared().entries(), options, language);
+        TextCleaner::clean(*text, context.dictionary().entries(), options, language);
     QTextStream(stdout) << cleaned << "\n";
     return 0;
 }
 
-} // namespace CleanCommand
+} // namespace vesk::CleanCommand

@@ -10,11 +10,11 @@
 
 #include <cstdlib>
 
-namespace CommandLine {
+namespace vesk::CommandLine {
 
 namespace {
 
-int printHelp(const QStringList&) {
+int printHelp(AppContext&, const QStringList&) {
     QTextStream out(stdout);
     out << "Vesk: hold a key, speak, let go; the text appears at the caret.\n\n"
         << "Usage: vesk                 start the dictation app\n";
@@ -45,34 +45,38 @@ const std::vector<Mode>& modes() {
     return all;
 }
 
-std::optional<int> runIfRequested(int argc, char** argv) {
+Request parse(int argc, char** argv) {
+    Request request;
     if (argc < 2)
-        return std::nullopt;
-    const QString first = QString::fromLocal8Bit(argv[1]);
-    const Mode* chosen = nullptr;
+        return request;
+    request.option = QString::fromLocal8Bit(argv[1]);
     for (const Mode& mode : modes()) {
-        if (mode.option == first || (first == "-h" && mode.option == "--help"))
-            chosen = &mode;
+        if (mode.option == request.option || (request.option == "-h" && mode.option == "--help"))
+            request.mode = &mode;
     }
-    if (!chosen && !first.startsWith("-"))
-        return std::nullopt;
+    if (request.mode)
+        request.kind = Request::Kind::mode;
+    else if (request.option.startsWith("-"))
+        request.kind = Request::Kind::unknown;
+    else
+        return request;
 
     // Command-line modes never open a window, even when started from a desktop session.
-    if (!chosen || !chosen->queriesDisplay) {
+    if (!request.mode || !request.mode->queriesDisplay) {
         ::unsetenv("DISPLAY");
         ::unsetenv("WAYLAND_DISPLAY");
     }
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName("Vesk");
-    QCoreApplication::setApplicationName("Vesk");
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
-
-    if (!chosen) {
-        QTextStream(stderr) << "vesk: unknown option " << first << " (see vesk --help)\n";
-        return 2;
-    }
-    return chosen->run(arguments);
+    return request;
 }
 
-} // namespace CommandLine
+int run(const Request& request, AppContext& context) {
+    if (!request.mode) {
+        QTextStream(stderr) << "vesk: unknown option " << request.option << " (see vesk --help)\n";
+        return 2;
+    }
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    return request.mode->run(context, arguments);
+}
+
+} // namespace vesk::CommandLine

@@ -1,19 +1,20 @@
 #include "app/DevicesCommand.h"
 
-#include "platform/linux/PulseAudioInput.h"
+#include "app/AppContext.h"
+#include "platform/AudioInput.h"
 
 #include <QTextStream>
 
-namespace DevicesCommand {
+namespace vesk::DevicesCommand {
 
-int run(const QStringList& arguments) {
+int run(AppContext& context, const QStringList& arguments) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     if (arguments.size() > 1) {
         err << "vesk: --devices takes no arguments (got " << arguments[1] << ")\n";
         return 2;
     }
-    vesk::PulseAudioInput input;
+    vesk::AudioInput& input = context.audioInput();
     const vesk::AudioSourceList list = input.sources();
     if (!list.error.isEmpty()) {
         err << "vesk: " << list.error << "\n";
@@ -33,4 +34,4 @@ int run(const QStringList& arguments) {
     return 0;
 }
 
-} // namespace DevicesCommand
+} // namespace vesk::DevicesCommand

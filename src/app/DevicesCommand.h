@@ -4,6 +4,10 @@
 
 // vesk --devices: lists the input devices, one per line: identifier, tab, name, and a third
 // field "(default)" on the server's default input.
-namespace DevicesCommand {
-int run(const QStringList& arguments);
+namespace vesk {
+class AppContext;
+}
+
+namespace vesk::DevicesCommand {
+int run(AppContext& context, const QStringList& arguments);
 }

@@ -1,9 +1,10 @@
 #include "app/RecordCommand.h"
 
+#include "app/AppContext.h"
 #include "audio/AudioDevices.h"
 #include "audio/Recorder.h"
+#include "platform/AudioInput.h"
 #include "platform/QtScheduler.h"
-#include "platform/linux/PulseAudioInput.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -16,7 +17,7 @@
 #include <cmath>
 #include <optional>
 
-namespace RecordCommand {
+namespace vesk::RecordCommand {
 
 namespace {
 
@@ -81,7 +82,7 @@ bool copyTo(const QString& recording, const QString& target, QString* error) {
 
 } // namespace
 
-int run(const QStringList& arguments) {
+int run(AppContext& context, const QStringList& arguments) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     QString error;
@@ -91,7 +92,7 @@ int run(const QStringList& arguments) {
         return 2;
     }
 
-    vesk::PulseAudioInput input;
+    vesk::AudioInput& input = context.audioInput();
     // The app falls back to the default input quietly; a check of one device must not.
     if (request->device && *request->device != "system" &&
         !AudioDevices::deviceID(input, *request->device)) {
@@ -142,4 +143,4 @@ int run(const QStringList& arguments) {
     return 0;
 }
 
-} // namespace RecordCommand
+} // namespace vesk::RecordCommand

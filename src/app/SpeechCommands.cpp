@@ -1,41 +1,27 @@
 #include "app/SpeechCommands.h"
 
+#include "app/AppContext.h"
 #include "dictionary/WordDictionary.h"
-#include "platform/linux/LinuxPermissionsProbe.h"
-#include "platform/linux/PocketSphinxBackend.h"
-#include "platform/linux/PulseAudioInput.h"
+#include "platform/PermissionsProbe.h"
 #include "stt/Diagnostics.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
-#include <algorithm>
-
-using namespace vesk;
-
-namespace SpeechCommands {
+namespace vesk::SpeechCommands {
 
 namespace {
 
-// The microphone is granted when the audio server answers with a default input that is a real
-// microphone (monitors of outputs are never listed). Nothing is recorded.
-bool audioInputAvailable() {
-    PulseAudioInput input;
-    const AudioSourceList list = input.sources();
-    return list.error.isEmpty() &&
-           std::any_of(list.sources.begin(), list.sources.end(),
-                       [](const AudioSource& source) { return source.isDefault; });
-}
-
-int runDiagnostics(int (Diagnostics::*mode)(const QStringList&), const QStringList& arguments) {
-    // Kept for the whole process: its models' workers must not outlive it.
-    static PocketSphinxBackend* backend = new PocketSphinxBackend();
+int runDiagnostics(AppContext& context, int (Diagnostics::*mode)(const QStringList&),
+                   const QStringList& arguments) {
     QTextStream out(stdout);
+    PermissionsProbe& permissions = context.permissionsProbe();
+    WordDictionary& dictionary = context.dictionary();
     Diagnostics diagnostics(Diagnostics::Environment{
-                                *backend,
-                                audioInputAvailable,
-                                [] { return LinuxPermissionsProbe().read().accessibility; },
-                                [] { return WordDictionary::shared().entries(); },
+                                context.speechBackend(),
+                                [&permissions] { return permissions.read().microphone; },
+                                [&permissions] { return permissions.read().accessibility; },
+                                [&dictionary] { return dictionary.entries(); },
                                 QCoreApplication::applicationName(),
                                 QCoreApplication::applicationFilePath(),
                             },
@@ -47,25 +33,25 @@ int runDiagnostics(int (Diagnostics::*mode)(const QStringList&), const QStringLi
 
 CommandLine::Mode permissionsMode() {
     return {"--permissions", "[REPORT]", "report the microphone, speech and accessibility grants",
-            [](const QStringList& arguments) {
-                return runDiagnostics(&Diagnostics::runPermissions, arguments);
+            [](AppContext& context, const QStringList& arguments) {
+                return runDiagnostics(context, &Diagnostics::runPermissions, arguments);
             },
             /*queriesDisplay=*/true};
 }
 
 CommandLine::Mode localesMode() {
     return {"--locales", "[REPORT]", "list the speech recogniser's languages",
-            [](const QStringList& arguments) {
-                return runDiagnostics(&Diagnostics::runLocales, arguments);
+            [](AppContext& context, const QStringList& arguments) {
+                return runDiagnostics(context, &Diagnostics::runLocales, arguments);
             }};
 }
 
 CommandLine::Mode transcribeMode() {
     return {"--transcribe", "FILE [LOCALE ...] [--out REPORT] [--context]",
             "recognise an audio file in each language (default: en-US es-CO es-MX es-ES)",
-            [](const QStringList& arguments) {
-                return runDiagnostics(&Diagnostics::runTranscribe, arguments);
+            [](AppContext& context, const QStringList& arguments) {
+                return runDiagnostics(context, &Diagnostics::runTranscribe, arguments);
             }};
 }
 
-} // namespace SpeechCommands
+} // namespace vesk::SpeechCommands

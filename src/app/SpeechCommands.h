@@ -3,10 +3,10 @@
 #include "app/CommandLine.h"
 
 // The command-line reports of the speech recogniser: --permissions, --locales, --transcribe.
-namespace SpeechCommands {
+namespace vesk::SpeechCommands {
 
 CommandLine::Mode permissionsMode();
 CommandLine::Mode localesMode();
 CommandLine::Mode transcribeMode();
 
-} // namespace SpeechCommands
+} // namespace vesk::SpeechCommands

@@ -1,17 +1,34 @@
+#include "app/AppContext.h"
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
 
 #include <QApplication>
 
+namespace {
+
+void identify() {
+    QCoreApplication::setOrganizationName("Vesk");
+    QCoreApplication::setApplicationName("Vesk");
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    if (const auto status = CommandLine::runIfRequested(argc, argv))
-        return *status;
+    using namespace vesk;
+    // The command line gets the first chance: a mode prints its report without any window.
+    const CommandLine::Request request = CommandLine::parse(argc, argv);
+    if (request.kind != CommandLine::Request::Kind::app) {
+        QCoreApplication app(argc, argv);
+        identify();
+        AppContext context;
+        return CommandLine::run(request, context);
+    }
 
     QApplication app(argc, argv);
-    QApplication::setOrganizationName("Vesk");
-    QApplication::setApplicationName("Vesk");
+    identify();
     QApplication::setQuitOnLastWindowClosed(false);
-    AppDelegate delegate;
+    AppContext context;
+    AppDelegate delegate(context);
     delegate.start();
     return app.exec();
 }

@@ -1,6 +1,6 @@
 #include "audio/AudioDevices.h"
 
-namespace AudioDevices {
+namespace vesk::AudioDevices {
 
 std::vector<Device> inputDevices(vesk::AudioInput& input) {
     std::vector<Device> devices;
@@ -22,4 +22,4 @@ std::optional<QString> deviceID(vesk::AudioInput& input, const QString& uid) {
     return std::nullopt;
 }
 
-} // namespace AudioDevices
+} // namespace vesk::AudioDevices

@@ -10,7 +10,7 @@
 // Which input devices can record, and whether a stored device identifier names one of them.
 // A device identifier is the audio server's source name; the stored value "system" stands for
 // the server's default input and is never a device of this list.
-namespace AudioDevices {
+namespace vesk::AudioDevices {
 
 struct Device {
     QString id;   // stable across launches
@@ -30,4 +30,4 @@ std::vector<Device> inputDevices(vesk::AudioInput& input);
 // unplugged or a monitor of an output).
 std::optional<QString> deviceID(vesk::AudioInput& input, const QString& uid);
 
-} // namespace AudioDevices
+} // namespace vesk::AudioDevices

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vesk {
+
 QString Recorder::RecorderError::description() const {
     switch (kind_) {
     case Kind::engineFailed:
@@ -26,7 +28,7 @@ QString Recorder::RecorderError::description() const {
     return {};
 }
 
-Recorder::Recorder(vesk::AudioInput& input, const vesk::Clock& clock, QObject* parent)
+Recorder::Recorder(AudioInput& input, const Clock& clock, QObject* parent)
     : QObject(parent), input_(input), clock_(clock) {
 }
 
@@ -67,7 +69,7 @@ Recorder::StartResult Recorder::start(const std::optional<QString>& deviceUID) {
         frames_ = 0;
         filePath_ = path;
     }
-    url_ = path;
+    recordingPath_ = path;
     format_ = capture_->streamFormat();
 
     QString error;
@@ -77,7 +79,7 @@ Recorder::StartResult Recorder::start(const std::optional<QString>& deviceUID) {
             std::lock_guard lock(fileLock_);
             filePath_.clear();
         }
-        url_.clear();
+        recordingPath_.clear();
         return {{}, RecorderError::engineFailed(error)};
     }
     isRecording_ = true;
@@ -88,8 +90,8 @@ std::variant<Recorder::Build, Recorder::RecorderError>
 Recorder::buildEngine(const std::optional<QString>& deviceUID) {
     capture_.reset();
     const std::uint64_t generation = ++generation_;
-    vesk::CaptureCallbacks callbacks;
-    callbacks.onBuffer = [this](std::span<const std::int16_t> samples, vesk::AudioFormat format) {
+    CaptureCallbacks callbacks;
+    callbacks.onBuffer = [this](std::span<const std::int16_t> samples, AudioFormat format) {
         append(samples, format);
     };
     callbacks.onDeviceGone = [this, generation] {
@@ -102,14 +104,14 @@ Recorder::buildEngine(const std::optional<QString>& deviceUID) {
     if (deviceUID)
         source = AudioDevices::deviceID(input_, *deviceUID).value_or(QString());
     auto opened = input_.open(source, kFramesPerBuffer, callbacks);
-    if (opened.error == vesk::AudioInput::OpenError::noDevice && !source.isEmpty())
+    if (opened.error == AudioInput::OpenError::noDevice && !source.isEmpty())
         opened = input_.open(QString(), kFramesPerBuffer, callbacks); // it just went away
     switch (opened.error) {
-    case vesk::AudioInput::OpenError::none:
+    case AudioInput::OpenError::none:
         break;
-    case vesk::AudioInput::OpenError::noDevice:
+    case AudioInput::OpenError::noDevice:
         return RecorderError::noInputDevice();
-    case vesk::AudioInput::OpenError::failed:
+    case AudioInput::OpenError::failed:
         return RecorderError::engineFailed(opened.detail);
     }
     capture_ = std::move(opened.capture);
@@ -120,7 +122,7 @@ Recorder::buildEngine(const std::optional<QString>& deviceUID) {
     return Build::ready;
 }
 
-void Recorder::append(std::span<const std::int16_t> samples, vesk::AudioFormat format) {
+void Recorder::append(std::span<const std::int16_t> samples, AudioFormat format) {
     const float bufferLevel = level(samples, format.channels);
     {
         std::lock_guard lock(fileLock_);
@@ -162,7 +164,7 @@ Recorder::Capture Recorder::finish() {
     if (!isRecording_)
         return Capture::none();
     teardown();
-    const QString path = std::exchange(url_, QString());
+    const QString path = std::exchange(recordingPath_, QString());
     const std::int64_t frames = framesWritten();
     if (frames > 0 && !path.isEmpty())
         return Capture::file(path);
@@ -172,12 +174,12 @@ Recorder::Capture Recorder::finish() {
 }
 
 void Recorder::cancel() {
-    if (!isRecording_ && url_.isEmpty())
+    if (!isRecording_ && recordingPath_.isEmpty())
         return;
     teardown();
-    if (!url_.isEmpty())
-        QFile::remove(url_);
-    url_.clear();
+    if (!recordingPath_.isEmpty())
+        QFile::remove(recordingPath_);
+    recordingPath_.clear();
 }
 
 std::int64_t Recorder::framesWritten() const {
@@ -206,8 +208,7 @@ void Recorder::deviceGone(std::uint64_t generation) {
 }
 
 void Recorder::sweepStaleRecordings(const QString& folder) {
-    const QDateTime cutoff =
-        clock_.currentDate().addMSecs(-static_cast<qint64>(kStaleAge.count() * 1000));
+    const QDateTime cutoff = clock_.currentDate().addMSecs(-static_cast<qint64>(kStaleAge.count()));
     const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
     for (const QFileInfo& entry : entries) {
         if (!entry.fileName().startsWith(QLatin1String("vesk-")) ||
@@ -219,3 +220,5 @@ void Recorder::sweepStaleRecordings(const QString& folder) {
         QFile::remove(entry.filePath());
     }
 }
+
+} // namespace vesk

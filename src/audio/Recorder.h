@@ -16,6 +16,8 @@
 #include <utility>
 #include <variant>
 
+namespace vesk {
+
 // Records one dictation at a time from an input device into a private WAV file, and reports
 // the input level while it records. start(), finish() and cancel() run on the main thread;
 // buffers are written on the capture thread under one lock.
@@ -24,7 +26,7 @@ class Recorder final : public QObject {
   public:
     static constexpr int kFramesPerBuffer = 2048;
     // Recordings older than this are left-overs of a crash and are swept at the next start.
-    static constexpr vesk::Duration kStaleAge{3600};
+    static constexpr Duration kStaleAge = std::chrono::hours(1);
 
     // What a finished recording yielded.
     struct Capture {
@@ -63,7 +65,7 @@ class Recorder final : public QObject {
     };
 
     // `input` and `clock` must outlive the recorder.
-    Recorder(vesk::AudioInput& input, const vesk::Clock& clock, QObject* parent = nullptr);
+    Recorder(AudioInput& input, const Clock& clock, QObject* parent = nullptr);
     ~Recorder() override;
 
     // Starts recording from the device `deviceUID`; nothing, "" or "system" mean the default
@@ -78,7 +80,7 @@ class Recorder final : public QObject {
     bool isRecording() const { return isRecording_; }
     // Frames written in the current (or last finished) recording, and their format.
     std::int64_t framesWritten() const;
-    vesk::AudioFormat format() const { return format_; }
+    AudioFormat format() const { return format_; }
 
     // Receives the level (0 to 1) of every captured buffer, and 0 when recording stops; always
     // called on the main thread, so a late level may arrive after the final 0.
@@ -97,18 +99,18 @@ class Recorder final : public QObject {
     // Opens a paused capture on the chosen device (or the default); `unstable` when the
     // device's format changed while the stream was being made.
     std::variant<Build, RecorderError> buildEngine(const std::optional<QString>& deviceUID);
-    void append(std::span<const std::int16_t> samples, vesk::AudioFormat format);
+    void append(std::span<const std::int16_t> samples, AudioFormat format);
     void postLevel(float level);
     void deviceGone(std::uint64_t generation);
     void teardown();
     void sweepStaleRecordings(const QString& folder);
 
-    vesk::AudioInput& input_;
-    const vesk::Clock& clock_;
-    std::unique_ptr<vesk::AudioCapture> capture_;
+    AudioInput& input_;
+    const Clock& clock_;
+    std::unique_ptr<AudioCapture> capture_;
     std::uint64_t generation_ = 0; // tells callbacks of an earlier capture from the current one
-    QString url_;
-    vesk::AudioFormat format_;
+    QString recordingPath_;        // the file of the recording under way, until it is finished
+    AudioFormat format_;
     bool isRecording_ = false;
 
     mutable std::mutex fileLock_; // guards the three fields below
@@ -116,3 +118,5 @@ class Recorder final : public QObject {
     QString filePath_; // where the first buffer creates the file; empty once torn down
     std::int64_t frames_ = 0;
 };
+
+} // namespace vesk

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace RecordingFolder {
+namespace vesk::RecordingFolder {
 
 namespace {
 
@@ -42,4 +42,4 @@ QString ensure() {
     return {};
 }
 
-} // namespace RecordingFolder
+} // namespace vesk::RecordingFolder

@@ -6,6 +6,8 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+namespace vesk {
+
 WavWriter::~WavWriter() {
     close();
 }
@@ -47,3 +49,5 @@ void WavWriter::close() {
         sf_close(file_);
     file_ = nullptr;
 }
+
+} // namespace vesk

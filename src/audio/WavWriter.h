@@ -8,6 +8,8 @@
 
 typedef struct sf_private_tag SNDFILE;
 
+namespace vesk {
+
 // Writes 16-bit little-endian PCM WAV. The header's sizes are brought up to date after every
 // write, so a file cut off by a crash still reads up to its last complete buffer.
 class WavWriter {
@@ -29,3 +31,5 @@ class WavWriter {
     SNDFILE* file_ = nullptr;
     int channels_ = 0;
 };
+
+} // namespace vesk

@@ -2,7 +2,7 @@
 
 #include <QHash>
 
-namespace RegexCache {
+namespace vesk::RegexCache {
 
 namespace {
 // A user's dictionary yields one pattern per entry; the bound only keeps a long-running worker
@@ -24,4 +24,4 @@ QRegularExpression get(const QString& pattern) {
     return regex;
 }
 
-} // namespace RegexCache
+} // namespace vesk::RegexCache

@@ -7,10 +7,10 @@
 // once per thread (compiling with JIT costs far more than matching a dictation). Every pattern is
 // case-insensitive with Unicode properties, and nothing else: "^" and "$" anchor at the ends of
 // the whole text.
-namespace RegexCache {
+namespace vesk::RegexCache {
 
 // Returned by value (a cheap shared copy), so a later call that grows the cache cannot leave
 // the caller holding a dangling reference.
 QRegularExpression get(const QString& pattern);
 
-} // namespace RegexCache
+} // namespace vesk::RegexCache

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace TextCleaner {
+namespace vesk::TextCleaner {
 
 namespace {
 
@@ -383,4 +383,4 @@ CleanLanguage languageForTarget(const QString& languageCode) {
     return CleanLanguage::other;
 }
 
-} // namespace TextCleaner
+} // namespace vesk::TextCleaner

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+namespace vesk {
+
 // Which stages of the cleanup run. Callers pass the user's removeFillers setting and leave the
 // other three on.
 struct CleanOptions {
@@ -30,3 +32,5 @@ QString clean(const QString& text, const QList<DictionaryEntry>& entries,
 CleanLanguage languageForTarget(const QString& languageCode);
 
 } // namespace TextCleaner
+
+} // namespace vesk

@@ -1,12 +1,14 @@
 #include "dictionary/DictionaryEntry.h"
 
+#include "base/StoredUuid.h"
 #include "dictionary/Graphemes.h"
-#include "state/StoredUuid.h"
 
 #include <QCollator>
 #include <QHash>
 
 #include <algorithm>
+
+namespace vesk {
 
 DictionaryEntry DictionaryEntry::make(const QString& spoken, const QString& written, bool starred,
                                       bool isSnippet, const QUuid& id) {
@@ -54,3 +56,5 @@ std::optional<DictionaryEntry> DictionaryEntry::fromJson(const QJsonValue& value
 size_t qHash(const DictionaryEntry& entry, size_t seed) {
     return qHashMulti(seed, entry.id, entry.spoken, entry.written, entry.starred, entry.isSnippet);
 }
+
+} // namespace vesk

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace vesk {
+
 // One correction of the user's dictionary: what the recogniser hears and what is written
 // instead. A snippet expands a short trigger into a longer text of several lines.
 struct DictionaryEntry {
@@ -36,3 +38,5 @@ struct DictionaryEntry {
 };
 
 size_t qHash(const DictionaryEntry& entry, size_t seed = 0);
+
+} // namespace vesk

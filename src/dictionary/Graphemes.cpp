@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace Graphemes {
+namespace vesk::Graphemes {
 
 bool isOneUnitPerCharacter(QStringView text) {
     // Below U+0300 no character extends another; only CR + LF form one character.
@@ -38,4 +38,4 @@ QString prefix(const QString& text, qsizetype limit) {
     return text.left(end);
 }
 
-} // namespace Graphemes
+} // namespace vesk::Graphemes

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace vesk {
+
 // Trims only spaces and tabs from both ends: line breaks at the ends stay (a snippet may start or
 // end with an empty line on purpose).
 inline QString trimSpacesAndTabs(const QString& text) {
@@ -14,3 +16,5 @@ inline QString trimSpacesAndTabs(const QString& text) {
         --end;
     return text.mid(start, end - start);
 }
+
+} // namespace vesk

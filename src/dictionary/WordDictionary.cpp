@@ -1,36 +1,32 @@
 #include "dictionary/WordDictionary.h"
 
+#include "base/AppFiles.h"
 #include "dictionary/Trim.h"
-#include "state/AppFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 
-WordDictionary& WordDictionary::shared() {
-    // Never destroyed: it outlives every window and task that may still read it at exit.
-    static WordDictionary* instance = new WordDictionary(defaultPath());
-    return *instance;
-}
+namespace vesk {
 
 QString WordDictionary::defaultPath() {
     return AppFiles::supportDirectory() + QStringLiteral("/dictionary.json");
 }
 
 WordDictionary::WordDictionary(const QString& path, QObject* parent)
-    : QObject(parent), m_path(path) {
+    : QObject(parent), path_(path) {
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
         if (auto decoded = decode(file.readAll())) {
-            m_entries = *decoded;
+            entries_ = *decoded;
             return;
         }
     }
     file.close();
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
-        m_fileWritable = !AppFiles::moveAside(path).isEmpty();
-    m_entries = seed();
+        fileWritable_ = !AppFiles::moveAside(path).isEmpty();
+    entries_ = seed();
     save();
 }
 
@@ -55,36 +51,36 @@ bool WordDictionary::add(const QString& spoken, const QString& written, bool isS
     const DictionaryEntry made =
         DictionaryEntry::make(trimmedSpoken, trimmedWritten, false, isSnippet);
 
-    auto existing = std::find_if(m_entries.begin(), m_entries.end(), [&](const DictionaryEntry& e) {
+    auto existing = std::find_if(entries_.begin(), entries_.end(), [&](const DictionaryEntry& e) {
         return e.spoken.compare(trimmedSpoken, Qt::CaseInsensitive) == 0;
     });
-    if (existing != m_entries.end()) {
+    if (existing != entries_.end()) {
         existing->written = made.written;
         existing->isSnippet = made.isSnippet;
     } else {
-        m_entries.append(made);
+        entries_.append(made);
     }
     commit();
     return true;
 }
 
 void WordDictionary::toggleStar(const DictionaryEntry& entry) {
-    auto found = std::find_if(m_entries.begin(), m_entries.end(),
+    auto found = std::find_if(entries_.begin(), entries_.end(),
                               [&](const DictionaryEntry& e) { return e.id == entry.id; });
-    if (found == m_entries.end())
+    if (found == entries_.end())
         return;
     found->starred = !found->starred;
     commit();
 }
 
 void WordDictionary::remove(const DictionaryEntry& entry) {
-    m_entries.removeIf([&](const DictionaryEntry& e) { return e.id == entry.id; });
+    entries_.removeIf([&](const DictionaryEntry& e) { return e.id == entry.id; });
     commit();
 }
 
 QList<DictionaryEntry> WordDictionary::matches(const QString& query) const {
     const QString needle = trimSpacesAndTabs(query);
-    QList<DictionaryEntry> shown = DictionaryEntry::sorted(m_entries);
+    QList<DictionaryEntry> shown = DictionaryEntry::sorted(entries_);
     if (needle.isEmpty())
         return shown;
     shown.removeIf([&](const DictionaryEntry& e) {
@@ -95,11 +91,13 @@ QList<DictionaryEntry> WordDictionary::matches(const QString& query) const {
 }
 
 void WordDictionary::save() {
-    if (m_fileWritable)
-        AppFiles::save(encode(m_entries), m_path);
+    if (fileWritable_)
+        AppFiles::save(encode(entries_), path_);
 }
 
 void WordDictionary::commit() {
     save();
     emit changed();
 }
+
+} // namespace vesk

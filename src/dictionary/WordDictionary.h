@@ -10,14 +10,14 @@
 
 #include <optional>
 
+namespace vesk {
+
 // The user's dictionary, kept in memory and in "dictionary.json" in the data folder. Every
 // change rewrites the whole file before it returns; a failed write keeps the change in memory.
 // Lives on the main thread.
 class WordDictionary : public QObject {
     Q_OBJECT
   public:
-    // The app's one dictionary, on the file in the data folder, loaded on first use.
-    static WordDictionary& shared();
     static QString defaultPath();
 
     // Loads `path`. A missing file gives the seed, written at once. A file that exists but cannot
@@ -26,7 +26,7 @@ class WordDictionary : public QObject {
     explicit WordDictionary(const QString& path, QObject* parent = nullptr);
 
     // In stored order, new entries last.
-    const QList<DictionaryEntry>& entries() const { return m_entries; }
+    const QList<DictionaryEntry>& entries() const { return entries_; }
 
     // Adds an entry, or updates the written form and snippet flag of the entry whose spoken form
     // equals `spoken` ignoring case. False, and nothing changes, when a text is blank.
@@ -50,7 +50,9 @@ class WordDictionary : public QObject {
     void save();
     void commit();
 
-    QString m_path;
-    QList<DictionaryEntry> m_entries;
-    bool m_fileWritable = true;
+    QString path_;
+    QList<DictionaryEntry> entries_;
+    bool fileWritable_ = true;
 };
+
+} // namespace vesk

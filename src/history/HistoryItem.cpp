@@ -1,11 +1,13 @@
 #include "history/HistoryItem.h"
 
-#include "state/AppFiles.h"
-#include "state/StoredUuid.h"
+#include "base/AppFiles.h"
+#include "base/StoredUuid.h"
 
 #include <QHash>
 
 #include <algorithm>
+
+namespace vesk {
 
 QDateTime HistoryItem::dateTime() const {
     // A hand-edited file may hold any number; keep the conversion within QDateTime's range
@@ -60,3 +62,5 @@ size_t qHash(const HistoryItem& item, size_t seed) {
                       item.mode.has_value(), item.targetLanguage.value_or(QString()),
                       item.targetLanguage.has_value());
 }
+
+} // namespace vesk

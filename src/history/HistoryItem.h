@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace vesk {
+
 // One recorded transcript.
 struct HistoryItem {
     QUuid id;
@@ -32,3 +34,5 @@ struct HistoryItem {
 };
 
 size_t qHash(const HistoryItem& item, size_t seed = 0);
+
+} // namespace vesk

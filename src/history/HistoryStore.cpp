@@ -1,37 +1,33 @@
 #include "history/HistoryStore.h"
 
-#include "state/AppFiles.h"
+#include "base/AppFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 
-HistoryStore& HistoryStore::shared() {
-    // Never destroyed: it outlives every window that may still read it at exit.
-    static HistoryStore* instance = new HistoryStore(defaultPath());
-    return *instance;
-}
+namespace vesk {
 
 QString HistoryStore::defaultPath() {
     return AppFiles::supportDirectory() + QStringLiteral("/history.json");
 }
 
 HistoryStore::HistoryStore(const QString& path, Now now, QObject* parent)
-    : QObject(parent), m_path(path), m_now(std::move(now)) {
+    : QObject(parent), path_(path), now_(std::move(now)) {
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
         if (auto decoded = decode(file.readAll())) {
-            m_items = *decoded;
+            items_ = *decoded;
             return;
         }
     }
-    m_undecodableFile = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+    undecodableFile_ = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
 }
 
 std::optional<HistoryItem> HistoryStore::last() const {
-    if (m_items.isEmpty())
+    if (items_.isEmpty())
         return std::nullopt;
-    return m_items.first();
+    return items_.first();
 }
 
 void HistoryStore::append(const QString& text, const vesk::OutputMode& mode,
@@ -41,23 +37,23 @@ void HistoryStore::append(const QString& text, const vesk::OutputMode& mode,
         return;
     HistoryItem item;
     item.id = QUuid::createUuid();
-    item.date = AppFiles::secondsSinceReferenceDate(m_now());
+    item.date = AppFiles::secondsSinceReferenceDate(now_());
     item.text = trimmed;
     item.mode = mode.isWrite() ? QStringLiteral("write") : QStringLiteral("transcribe");
     item.targetLanguage = target;
-    m_items.prepend(item);
-    if (m_items.size() > capacity)
-        m_items.resize(capacity);
+    items_.prepend(item);
+    if (items_.size() > capacity)
+        items_.resize(capacity);
     commit();
 }
 
 void HistoryStore::remove(const HistoryItem& item) {
-    m_items.removeIf([&](const HistoryItem& i) { return i.id == item.id; });
+    items_.removeIf([&](const HistoryItem& i) { return i.id == item.id; });
     commit();
 }
 
 void HistoryStore::clear() {
-    m_items.clear();
+    items_.clear();
     commit();
 }
 
@@ -70,13 +66,15 @@ QJsonArray HistoryStore::encode(const QList<HistoryItem>& items) {
 }
 
 void HistoryStore::commit() {
-    if (m_undecodableFile) {
+    if (undecodableFile_) {
         // Keep what the user had: the unreadable file goes aside before it would be replaced.
-        const bool stillThere = QFileInfo::exists(m_path) || QFileInfo(m_path).isSymLink();
-        m_fileWritable = !stillThere || !AppFiles::moveAside(m_path).isEmpty();
-        m_undecodableFile = false;
+        const bool stillThere = QFileInfo::exists(path_) || QFileInfo(path_).isSymLink();
+        fileWritable_ = !stillThere || !AppFiles::moveAside(path_).isEmpty();
+        undecodableFile_ = false;
     }
-    if (m_fileWritable)
-        AppFiles::save(encode(m_items), m_path);
+    if (fileWritable_)
+        AppFiles::save(encode(items_), path_);
     emit changed();
 }
+
+} // namespace vesk

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/OutputMode.h"
 #include "history/HistoryItem.h"
-#include "stt/OutputMode.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+namespace vesk {
+
 // The most recent transcripts, newest first, at most 200, kept in memory and in "history.json"
 // in the data folder. Every change rewrites the whole file before it returns; a failed write
 // keeps the change in memory. Lives on the main thread.
@@ -21,7 +23,6 @@ class HistoryStore : public QObject {
     static constexpr qsizetype capacity = 200;
     using Now = std::function<QDateTime()>;
 
-    static HistoryStore& shared();
     static QString defaultPath();
 
     // Loads `path`; a missing or undecodable file gives an empty history and nothing is written
@@ -30,7 +31,7 @@ class HistoryStore : public QObject {
     explicit HistoryStore(const QString& path, Now now = &QDateTime::currentDateTimeUtc,
                           QObject* parent = nullptr);
 
-    const QList<HistoryItem>& items() const { return m_items; }
+    const QList<HistoryItem>& items() const { return items_; }
     std::optional<HistoryItem> last() const;
 
     // Records a transcript with the mode it was made for ("write" or "transcribe" in the file)
@@ -49,9 +50,11 @@ class HistoryStore : public QObject {
   private:
     void commit();
 
-    QString m_path;
-    Now m_now;
-    QList<HistoryItem> m_items;
-    bool m_undecodableFile = false;
-    bool m_fileWritable = true;
+    QString path_;
+    Now now_;
+    QList<HistoryItem> items_;
+    bool undecodableFile_ = false;
+    bool fileWritable_ = true;
 };
+
+} // namespace vesk

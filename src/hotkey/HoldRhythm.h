@@ -22,9 +22,9 @@ struct HoldRhythm {
     };
 
     // How long a fresh press must stay down before it counts as a hold.
-    Duration pendingWindow{0.22};
+    Duration pendingWindow{220};
     // The longest gap from a tap's release to the next press for a double-hold.
-    Duration secondTapWindow{0.28};
+    Duration secondTapWindow{280};
     // A fresh press is down and its pending window has not elapsed yet.
     bool pending = false;
     // A press has been reported and its release has not.

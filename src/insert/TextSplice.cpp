@@ -1,6 +1,6 @@
 #include "insert/TextSplice.h"
 
-namespace TextSplice {
+namespace vesk::TextSplice {
 
 Result splice(const QString& base, Selection selection, const QString& insert) {
     const qsizetype n = base.size();
@@ -23,4 +23,4 @@ const QSet<QString>& emptyEditorClasses() {
     return classes;
 }
 
-} // namespace TextSplice
+} // namespace vesk::TextSplice

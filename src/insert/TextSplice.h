@@ -7,7 +7,7 @@
 
 // Writing into a text field's whole value: the new value and where the caret goes. Positions
 // count UTF-16 code units, as QString does. Pure.
-namespace TextSplice {
+namespace vesk::TextSplice {
 
 // A selection location that means "no selection known": insert at the end.
 inline constexpr qsizetype notFound = std::numeric_limits<qsizetype>::max();
@@ -30,4 +30,4 @@ Result splice(const QString& base, Selection selection, const QString& insert);
 // placeholder: such a field counts as empty whatever its value says.
 const QSet<QString>& emptyEditorClasses();
 
-} // namespace TextSplice
+} // namespace vesk::TextSplice

@@ -5,14 +5,14 @@
 
 namespace vesk {
 
-// Seconds as a floating-point duration: every delay of the app (0.22 s rhythm window,
-// 1.2 ms typing pause, 300 s idle unload) is written in this one unit.
-using Duration = std::chrono::duration<double>;
+// Whole milliseconds: every delay of the app (the 220 ms rhythm window, the 400 ms error reset,
+// the 300 s idle unload) is written in this one unit, so sums of times are exact.
+using Duration = std::chrono::milliseconds;
 
 // Where the app reads time. Production uses the steady clock and the system date; tests use
 // a manual clock that moves only when a test advances it.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Monotonic time since an arbitrary origin; only differences are meaningful.
     virtual Duration now() const = 0;

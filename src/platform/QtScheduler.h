@@ -11,19 +11,19 @@ namespace vesk {
 
 // The production clock: steady time from QElapsedTimer, the date from the system.
 class SystemClock final : public Clock {
-public:
+  public:
     SystemClock();
     Duration now() const override;
     QDateTime currentDate() const override;
 
-private:
+  private:
     QElapsedTimer elapsed_;
 };
 
 // The production scheduler: one single-shot QTimer per task on the calling (main) thread.
 class QtScheduler final : public QObject, public Scheduler {
     Q_OBJECT
-public:
+  public:
     explicit QtScheduler(QObject* parent = nullptr);
     ~QtScheduler() override;
 
@@ -32,10 +32,7 @@ public:
     void cancel(TaskId id) override;
     const Clock& clock() const override { return clock_; }
 
-    // The process-wide instance used by the app's composition root.
-    static QtScheduler& shared();
-
-private:
+  private:
     SystemClock clock_;
     TaskId nextId_ = 1;
     QHash<TaskId, QTimer*> timers_;

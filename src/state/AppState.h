@@ -1,11 +1,11 @@
 #pragma once
 
+#include "base/InsertMethod.h"
+#include "base/LanguageAvailability.h"
+#include "base/OutputMode.h"
+#include "base/Phase.h"
 #include "platform/PermissionsProbe.h"
 #include "platform/Scheduler.h"
-#include "state/InsertMethod.h"
-#include "state/Phase.h"
-#include "stt/LanguageAvailability.h"
-#include "stt/OutputMode.h"
 
 #include <QObject>
 #include <QString>
@@ -29,7 +29,7 @@ class AppState : public QObject {
              Scheduler& scheduler, QObject* parent = nullptr);
 
     // How long the error phase lasts before it falls back to idle by itself.
-    static constexpr Duration kErrorResetDelay{0.4};
+    static constexpr Duration kErrorResetDelay{400};
 
     Phase phase() const { return phase_; }
     QString status() const { return status_; }

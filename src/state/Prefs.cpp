@@ -1,8 +1,5 @@
 #include "state/Prefs.h"
 
-#include "state/QSettingsStore.h"
-#include "stt/WhisperModels.h"
-
 #include <QLocale>
 #include <QRegularExpression>
 #include <QVariantMap>
@@ -139,14 +136,9 @@ QStringList Prefs::storedKeys() {
     return keys;
 }
 
-Prefs::Prefs(SettingsStore& store, QObject* parent) : QObject(parent), store_(store) {
+Prefs::Prefs(SettingsStore& store, QString recommendedWhisperModel, QObject* parent)
+    : QObject(parent), store_(store), recommendedWhisperModel_(std::move(recommendedWhisperModel)) {
     load();
-}
-
-Prefs& Prefs::shared() {
-    static QSettingsStore store;
-    static Prefs prefs(store);
-    return prefs;
 }
 
 void Prefs::load() {
@@ -159,8 +151,7 @@ void Prefs::load() {
     hubSection_ = readString(store_, Key::hubSection, QStringLiteral("home"));
     engine_ = readString(store_, Key::engine, QStringLiteral("apple"));
     // The recommended model is not written back, so a better recommendation later applies.
-    whisperModel_ =
-        asString(store_.value(Key::whisperModel)).value_or(WhisperModels::recommendedDefault());
+    whisperModel_ = asString(store_.value(Key::whisperModel)).value_or(recommendedWhisperModel_);
     allowClipboardFallback_ = readBool(store_, Key::allowClipboardFallback);
     showBarAlways_ = readBool(store_, Key::showBarAlways);
     launchAtLogin_ = readBool(store_, Key::launchAtLogin);
@@ -317,6 +308,17 @@ std::optional<QString> Prefs::whisperLanguage() const {
 
 TranslatePair Prefs::translatePair() const {
     return TranslatePair{pairA_, pairB_, usualSpeech_, lastWriteTarget_};
+}
+
+SpeechSettings Prefs::speechSettings() const {
+    SpeechSettings settings;
+    settings.engine = engine_;
+    settings.whisperModel = whisperModel_;
+    settings.whisperLanguage = whisperLanguage();
+    settings.recognizerLocales = recognizerLocales();
+    settings.autoPunctuation = autoPunctuation_;
+    settings.removeFillers = removeFillers_;
+    return settings;
 }
 
 std::optional<QString> Prefs::whisperCode(const QString& localeIdentifier) {

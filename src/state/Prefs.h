@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/SpeechSettings.h"
 #include "hotkey/HotKeyChoice.h"
 #include "state/SettingsStore.h"
 #include "state/TranslatePair.h"
@@ -19,13 +20,12 @@ namespace vesk {
 // value falls back to its default), mirrored in memory, and written back to the store the
 // moment it is assigned. A signal per setting reports real changes, for the windows to redraw.
 // Main thread only.
-class Prefs : public QObject {
+class Prefs : public QObject, public SpeechSettingsSource {
     Q_OBJECT
   public:
-    explicit Prefs(SettingsStore& store, QObject* parent = nullptr);
-
-    // The process-wide instance over the user's settings file.
-    static Prefs& shared();
+    // `recommendedWhisperModel` is the model used while the user has chosen none (the engine's
+    // recommendation for this machine); it is never written back.
+    Prefs(SettingsStore& store, QString recommendedWhisperModel, QObject* parent = nullptr);
 
     // The defaults used when nothing is stored, in registration order ("whisperModel" and
     // "barOrigin" have none).
@@ -99,6 +99,8 @@ class Prefs : public QObject {
     std::optional<QString> whisperLanguage() const;
     // Built fresh from the pair settings on every call.
     TranslatePair translatePair() const;
+    // What a recognition reads, as one snapshot.
+    SpeechSettings speechSettings() const override;
 
     // Whisper's code for a locale identifier: its first piece in lower case ("en_US" -> "en").
     static std::optional<QString> whisperCode(const QString& localeIdentifier);
@@ -138,6 +140,7 @@ class Prefs : public QObject {
                 void (Prefs::*signal)());
 
     SettingsStore& store_;
+    QString recommendedWhisperModel_;
     HotKeyChoice hotKey_ = HotKeyChoice::rightOption;
     HotKeyChoice handsFreeKey_ = HotKeyChoice::none;
     QString localeID_;

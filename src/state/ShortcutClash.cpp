@@ -7,7 +7,7 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 
-namespace ShortcutClash {
+namespace vesk::ShortcutClash {
 
 bool claudeClashes(const std::optional<QByteArray>& config, bool usesOptionKey) {
     if (!usesOptionKey)
@@ -70,4 +70,4 @@ bool check(bool usesOptionKey) {
     return claudeClashes(config, usesOptionKey);
 }
 
-} // namespace ShortcutClash
+} // namespace vesk::ShortcutClash

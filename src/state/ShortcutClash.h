@@ -9,7 +9,7 @@
 // The Claude desktop app opens its Quick Entry box on a double tap of Alt (Option). When one of
 // Vesk's keys is an Alt key, a double-hold meant for Vesk triggers it too; this finds out, from
 // Claude's own configuration, whether that clash exists.
-namespace ShortcutClash {
+namespace vesk::ShortcutClash {
 
 // Pure: `config` holds the configuration file's bytes, or nothing when it could not be read.
 // A missing file, "preferences" object or "quickEntryShortcut" counts as the double-tap default.
@@ -29,4 +29,4 @@ bool claudeInstalled(const QString& configDirectory, const QStringList& applicat
 // The whole check on this user's folders, as the Home pane's banner asks for it.
 bool check(bool usesOptionKey);
 
-} // namespace ShortcutClash
+} // namespace vesk::ShortcutClash

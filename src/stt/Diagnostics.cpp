@@ -1,5 +1,7 @@
 #include "stt/Diagnostics.h"
 
+#include "stt/MultiLocaleRecognizer.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -173,13 +175,8 @@ void Diagnostics::transcribeNext(const QString& filePath, QStringList locales,
         return;
     }
 
-    SpeechRequest request;
-    request.filePath = filePath;
-    request.requiresOnDeviceRecognition = true;
-    request.reportsPartialResults = false;
-    request.addsPunctuation = false;
-    if (!contextual.isEmpty())
-        request.contextualStrings = contextual;
+    const SpeechRequest request =
+        MultiLocaleRecognizer::request(filePath, contextual, /*addsPunctuation=*/false);
 
     auto started = std::make_shared<QElapsedTimer>();
     started->start();
@@ -198,11 +195,7 @@ void Diagnostics::transcribeNext(const QString& filePath, QStringList locales,
                 if (report.error) {
                     write(id + QStringLiteral("\tERROR\t") + *report.error);
                 } else {
-                    const auto& segments = report.result->segments;
-                    double sum = 0;
-                    for (const SpeechSegment& segment : segments)
-                        sum += segment.confidence;
-                    const double confidence = segments.isEmpty() ? 0 : sum / segments.size();
+                    const double confidence = MultiLocaleRecognizer::confidence(*report.result);
                     write(QString::asprintf("%s\tconf %.3f\t%.2fs\t", qUtf8Printable(id),
                                             confidence, elapsed) +
                           report.result->formattedString);

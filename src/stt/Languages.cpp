@@ -75,11 +75,11 @@ std::optional<QString> confidentLanguage(const std::vector<Hypothesis>& hypothes
     return primarySubtag(best->language);
 }
 
-std::optional<QString> detect(const QString& text) {
+std::optional<QString> detect(const LanguageDetector& detector, const QString& text) {
     const QString trimmed = text.trimmed();
     if (perceivedLength(trimmed) < kMinimumDetectLength)
         return std::nullopt;
-    return confidentLanguage(hypotheses(trimmed));
+    return confidentLanguage(detector.hypotheses(trimmed));
 }
 
 QString displayName(const QString& code) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/LanguageDetector.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -17,15 +19,7 @@ const QStringList& all();
 // empty input and for the special values "mixed" and "auto".
 std::optional<QString> primarySubtag(const std::optional<QString>& identifier);
 
-// One guess of the language a text is written in; `probability` is in [0, 1].
-struct Hypothesis {
-    QString language; // as the detector names it, e.g. "en", "zh-Hant"
-    double probability = 0;
-};
-
-// The detector's best guesses (at most `maximum`), most likely first. Short texts, texts that
-// mix languages and texts with little language in them give low probabilities or none.
-std::vector<Hypothesis> hypotheses(const QString& text, int maximum = 2);
+using Hypothesis = LanguageHypothesis;
 
 // The primary subtag of the most probable hypothesis when it reaches kMinimumProbability.
 inline constexpr double kMinimumProbability = 0.65;
@@ -33,7 +27,7 @@ std::optional<QString> confidentLanguage(const std::vector<Hypothesis>& hypothes
 
 // The language a dictated text is written in, or nothing when unsure (fewer than 12
 // characters after trimming, or no guess reaching kMinimumProbability).
-std::optional<QString> detect(const QString& text);
+std::optional<QString> detect(const LanguageDetector& detector, const QString& text);
 
 // The language's own name for the offered languages ("de" -> "Deutsch"), the English name for
 // other codes the locale data knows ("ja" -> "Japanese"), else the code in upper case.

@@ -13,11 +13,8 @@ namespace vesk {
 
 SpeechAvailability::SpeechAvailability(SpeechBackend& backend, Executor executor, QObject* parent)
     : QObject(parent), backend_(backend), executor_(std::move(executor)) {
-    if (!executor_) {
-        executor_ = [](std::function<void()> job) {
-            QThreadPool::globalInstance()->start(std::move(job));
-        };
-    }
+    if (!executor_)
+        executor_ = threadPoolExecutor();
 }
 
 QStringList SpeechAvailability::installedLocales(SpeechBackend& backend) {

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "base/Executor.h"
+#include "base/LanguageAvailability.h"
 #include "platform/SpeechBackend.h"
-#include "stt/LanguageAvailability.h"
 
 #include <QHash>
 #include <QObject>
@@ -18,7 +19,6 @@ class SpeechAvailability : public QObject, public LanguageAvailability {
     Q_OBJECT
   public:
     // Runs a job off the main thread; tests may hold it back to look at a scan in flight.
-    using Executor = std::function<void(std::function<void()>)>;
 
     explicit SpeechAvailability(SpeechBackend& backend, Executor executor = {},
                                 QObject* parent = nullptr);

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace SpokenText {
+namespace vesk::SpokenText {
 
 namespace {
 
@@ -42,4 +42,4 @@ QString from(const QString& text) {
     return result.replace(spaceRuns, QStringLiteral(" "));
 }
 
-} // namespace SpokenText
+} // namespace vesk::SpokenText

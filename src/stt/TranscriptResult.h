@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stt/OutputMode.h"
+#include "base/OutputMode.h"
 
 #include <QString>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stt/LanguageAvailability.h"
+#include "base/LanguageAvailability.h"
 
 #include <QMap>
 #include <QSet>

@@ -5,13 +5,13 @@
 namespace vesk {
 
 QDateTime ManualClock::currentDate() const {
-    return date_.addMSecs(static_cast<qint64>(now_.count() * 1000.0));
+    return date_.addMSecs(static_cast<qint64>(now_.count()));
 }
 
 Scheduler::TaskId ManualClock::schedule(Duration delay, std::function<void()> task,
                                         QObject* context) {
     const TaskId id = nextId_++;
-    const double due = now_.count() + std::max(0.0, delay.count());
+    const Duration due = now_ + std::max(Duration::zero(), delay);
     tasks_.emplace(std::make_pair(due, id), guarded(context, std::move(task)));
     return id;
 }
@@ -26,15 +26,13 @@ void ManualClock::cancel(TaskId id) {
 }
 
 void ManualClock::advance(Duration by) {
-    const double end = now_.count() + by.count();
-    // A small tolerance keeps sums like 0.1 + 0.12 from missing a 0.22 s deadline.
-    constexpr double kEpsilon = 1e-9;
-    while (!tasks_.empty() && tasks_.begin()->first.first <= end + kEpsilon) {
+    const Duration end = now_ + by;
+    while (!tasks_.empty() && tasks_.begin()->first.first <= end) {
         auto node = tasks_.extract(tasks_.begin());
-        now_ = Duration(std::max(now_.count(), node.key().first));
+        now_ = std::max(now_, node.key().first);
         node.mapped()();
     }
-    now_ = Duration(end);
+    now_ = end;
 }
 
 } // namespace vesk

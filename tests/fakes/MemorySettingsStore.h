@@ -6,6 +6,9 @@
 
 namespace vesk {
 
+// The Whisper model the app hands the preferences as its recommendation (the engine's default).
+inline const QString kRecommendedModel = QStringLiteral("ggml-base");
+
 // Settings kept in memory; `values` is open so a test can plant broken entries and inspect
 // exactly what was written.
 class MemorySettingsStore final : public SettingsStore {

@@ -29,7 +29,7 @@ bool isKeyboard(libevdev* evdev) {
 }
 
 // A node appears before udev gives the user access to it: look again a little later.
-constexpr Duration kRescanDelays[] = {Duration(0.5), Duration(2.0)};
+constexpr Duration kRescanDelays[] = {Duration(500), Duration(2000)};
 
 } // namespace
 

@@ -1,9 +1,8 @@
 #include "platform/linux/SpeechAudioReader.h"
 
-#include <QCoreApplication>
-#include <QFile>
+#include "audio/AudioFileReader.h"
 
-#include "whisper/AudioFile.h"
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -20,25 +19,21 @@ QString tr(const char* text) {
 
 SpeechAudioReader::Audio SpeechAudioReader::readMono16k(const QString& path) {
     Audio audio;
-    auto read = whisper::readAudio16k(QFile::encodeName(path).toStdString());
-    if (!read.ok()) {
-        const whisper::Error& error = read.error();
-        const QString detail = QString::fromStdString(error.message);
-        switch (error.kind) {
-        case whisper::Error::Kind::CannotOpen:
-            audio.error = tr("The recording could not be read (%1).").arg(detail);
-            break;
-        case whisper::Error::Kind::Corrupt:
-            audio.error = tr("The recording is damaged (%1).").arg(detail);
-            break;
-        default:
-            audio.error = tr("The recording could not be converted (%1).").arg(detail);
-            break;
-        }
+    const AudioFileReader::Audio read = AudioFileReader::readMono16k(path);
+    switch (read.failure) {
+    case AudioFileReader::Failure::none:
+        break;
+    case AudioFileReader::Failure::cannotOpen:
+        audio.error = tr("The recording could not be read (%1).").arg(read.detail);
+        return audio;
+    case AudioFileReader::Failure::corrupt:
+        audio.error = tr("The recording is damaged (%1).").arg(read.detail);
+        return audio;
+    case AudioFileReader::Failure::conversion:
+        audio.error = tr("The recording could not be converted (%1).").arg(read.detail);
         return audio;
     }
-
-    const std::vector<float>& samples = read.value();
+    const std::vector<float>& samples = read.samples;
     audio.samples.reserve(samples.size());
     for (const float sample : samples) {
         const float scaled = std::clamp(sample, -1.0f, 1.0f) * 32767.0f;

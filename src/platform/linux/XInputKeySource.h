@@ -34,7 +34,7 @@ class XInputKeySource final : public KeyEventSource {
     // Whether the X connection is open right now (false while waiting to reopen it).
     bool isConnected() const { return display_ != nullptr; }
 
-    static constexpr Duration reopenInterval{2.0};
+    static constexpr Duration reopenInterval{2000};
 
   private:
     bool open();

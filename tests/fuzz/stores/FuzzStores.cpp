@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace vesk;
+
 namespace {
 
 void check(bool condition) {

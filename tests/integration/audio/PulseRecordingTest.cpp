@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+using namespace vesk;
+
 namespace {
 
 std::vector<std::int16_t> readSamples(const QString& path, SF_INFO* info) {

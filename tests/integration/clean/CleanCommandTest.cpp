@@ -6,6 +6,8 @@
 #include <QSettings>
 #include <gtest/gtest.h>
 
+using namespace vesk;
+
 namespace {
 
 struct Outcome {

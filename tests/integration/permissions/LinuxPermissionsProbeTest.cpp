@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+using namespace vesk;
+
 using vesk::LinuxPermissionsProbe;
 
 namespace {

@@ -1,8 +1,8 @@
 // Recognition with the real PocketSphinx and Debian's English model on synthesized speech.
 #include "platform/linux/PocketSphinxBackend.h"
 #include "platform/linux/SpeechAudioReader.h"
+#include "stt/MultiLocaleRecognizer.h"
 #include "stt/SpeechAvailability.h"
-#include "stt/SpeechTranscriber.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -49,13 +49,13 @@ double wordsFound(const QString& reference, const QString& recognised) {
     return expected.isEmpty() ? 0 : static_cast<double>(found) / expected.size();
 }
 
-SpeechTranscriber::Outcome transcribe(SpeechBackend& backend, const QString& path,
-                                      std::vector<std::optional<QString>> locales) {
-    SpeechTranscriber transcriber(backend);
-    std::optional<SpeechTranscriber::Outcome> outcome;
+MultiLocaleRecognizer::Outcome transcribe(SpeechBackend& backend, const QString& path,
+                                          std::vector<std::optional<QString>> locales) {
+    MultiLocaleRecognizer transcriber(backend);
+    std::optional<MultiLocaleRecognizer::Outcome> outcome;
     QEventLoop loop;
     QTimer::singleShot(120000, &loop, &QEventLoop::quit); // a hung decoder fails, not blocks
-    transcriber.transcribe(path, locales, {}, false, [&](const SpeechTranscriber::Outcome& o) {
+    transcriber.transcribe(path, locales, {}, false, [&](const MultiLocaleRecognizer::Outcome& o) {
         outcome = o;
         loop.quit();
     });

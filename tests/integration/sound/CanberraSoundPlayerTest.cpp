@@ -9,6 +9,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+using namespace vesk;
+
 using vesk::CanberraSoundPlayer;
 using vesk::Sound;
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vesk;
+
 namespace {
 
 TEST(AudioDevicesTest, ListsInputsByIdentifierAndName) {

@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+using namespace vesk;
+
 using vesk::AudioFormat;
 using vesk::FakeAudioInput;
 

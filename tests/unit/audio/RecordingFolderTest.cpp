@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace vesk;
+
 namespace {
 
 // Sets environment variables for one test and puts them back afterwards.

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+using namespace vesk;
+
 namespace {
 
 sf_count_t framesIn(const QString& path, SF_INFO* info) {

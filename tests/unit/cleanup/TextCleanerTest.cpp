@@ -4,6 +4,8 @@
 
 #include <cctype>
 
+using namespace vesk;
+
 namespace {
 
 constexpr CleanOptions allOn{};

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace vesk;
+
 namespace {
 
 class WordDictionaryTest : public testing::Test {

@@ -1,6 +1,6 @@
 #include "history/HistoryStore.h"
 
-#include "state/AppFiles.h"
+#include "base/AppFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+using namespace vesk;
 
 namespace {
 

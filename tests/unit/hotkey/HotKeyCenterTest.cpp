@@ -41,16 +41,21 @@ class HotKeyCenterTest : public ::testing::Test {
 
     std::string stamp() const {
         char text[16];
-        std::snprintf(text, sizeof text, "%.2f", clock.now().count());
+        std::snprintf(text, sizeof text, "%.2f", static_cast<double>(clock.now().count()) / 1000);
         return text;
+    }
+
+    // The tables give times in seconds.
+    static Duration at(double seconds) {
+        return std::chrono::round<Duration>(std::chrono::duration<double>(seconds));
     }
 
     void play(const std::vector<Step>& steps, double until) {
         for (const Step& step : steps) {
-            clock.advance(Duration(step.at) - clock.now());
+            clock.advance(at(step.at) - clock.now());
             step.down ? keys.press(step.key) : keys.release(step.key);
         }
-        clock.advance(Duration(until) - clock.now());
+        clock.advance(at(until) - clock.now());
     }
 
     ManualClock clock;
@@ -212,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(Gestures, HotKeyTimeline, ::testing::ValuesIn(kTimeline
 TEST_F(HotKeyCenterTest, ResetWhileWaitingCancelsThePendingPress) {
     ASSERT_TRUE(center->start());
     keys.press(RA);
-    clock.advance(0.1s);
+    clock.advance(100ms);
     center->resetRhythm();
     EXPECT_EQ(clock.pending(), 0u);
     clock.advance(1s);

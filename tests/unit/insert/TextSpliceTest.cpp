@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vesk;
+
 namespace {
 
 using TextSplice::notFound;

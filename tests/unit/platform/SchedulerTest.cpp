@@ -7,18 +7,27 @@
 
 #include <vector>
 
+using namespace vesk;
+
 using namespace std::chrono_literals;
 using vesk::ManualClock;
+
+namespace {
+// The clock's time in seconds, as the expectations are written.
+double seconds(const ManualClock& clock) {
+    return std::chrono::duration<double>(clock.now()).count();
+}
+} // namespace
 
 TEST(ManualClock, RunsDueTasksInDueOrderAtTheirOwnTime) {
     ManualClock clock;
     std::vector<std::pair<int, double>> ran;
-    clock.schedule(0.28s, [&] { ran.push_back({2, clock.now().count()}); });
-    clock.schedule(0.22s, [&] { ran.push_back({1, clock.now().count()}); });
-    clock.schedule(0.22s, [&] { ran.push_back({11, clock.now().count()}); });
-    clock.advance(0.1s);
+    clock.schedule(280ms, [&] { ran.push_back({2, seconds(clock)}); });
+    clock.schedule(220ms, [&] { ran.push_back({1, seconds(clock)}); });
+    clock.schedule(220ms, [&] { ran.push_back({11, seconds(clock)}); });
+    clock.advance(100ms);
     EXPECT_TRUE(ran.empty());
-    clock.advance(0.12s); // 0.1 + 0.12 lands on the 0.22 s deadline despite rounding
+    clock.advance(120ms); // 0.1 + 0.12 lands on the 0.22 s deadline despite rounding
     ASSERT_EQ(ran.size(), 2u);
     EXPECT_EQ(ran[0].first, 1);
     EXPECT_EQ(ran[1].first, 11);
@@ -26,17 +35,17 @@ TEST(ManualClock, RunsDueTasksInDueOrderAtTheirOwnTime) {
     clock.advance(1s);
     ASSERT_EQ(ran.size(), 3u);
     EXPECT_DOUBLE_EQ(ran[2].second, 0.28);
-    EXPECT_DOUBLE_EQ(clock.now().count(), 1.22);
+    EXPECT_DOUBLE_EQ(seconds(clock), 1.22);
 }
 
 TEST(ManualClock, TasksScheduledWhileAdvancingRunWhenDueAndCancelWorks) {
     ManualClock clock;
     int chained = 0;
-    clock.schedule(0.1s, [&] { clock.schedule(0.1s, [&] { ++chained; }); });
-    const auto dropped = clock.schedule(0.15s, [&] { chained += 100; });
+    clock.schedule(100ms, [&] { clock.schedule(100ms, [&] { ++chained; }); });
+    const auto dropped = clock.schedule(150ms, [&] { chained += 100; });
     clock.cancel(dropped);
     clock.cancel(dropped); // twice is harmless
-    clock.advance(0.25s);
+    clock.advance(250ms);
     EXPECT_EQ(chained, 1);
     EXPECT_EQ(clock.pending(), 0u);
 }
@@ -45,7 +54,8 @@ TEST(ManualClock, DropsTaskWhoseContextIsGone) {
     ManualClock clock;
     bool ran = false;
     auto* owner = new QObject;
-    clock.schedule(1s, [&] { ran = true; }, owner);
+    clock.schedule(
+        1s, [&] { ran = true; }, owner);
     delete owner;
     clock.advance(2s);
     EXPECT_FALSE(ran);
@@ -54,8 +64,8 @@ TEST(ManualClock, DropsTaskWhoseContextIsGone) {
 TEST(QtScheduler, RunsAfterTheDelayAndHonoursCancel) {
     vesk::QtScheduler scheduler;
     bool ran = false, cancelled = false;
-    scheduler.schedule(0.01s, [&] { ran = true; });
-    scheduler.cancel(scheduler.schedule(0.01s, [&] { cancelled = true; }));
+    scheduler.schedule(10ms, [&] { ran = true; });
+    scheduler.cancel(scheduler.schedule(10ms, [&] { cancelled = true; }));
     QElapsedTimer waited;
     waited.start();
     while (!ran && waited.elapsed() < 5000)

@@ -24,7 +24,7 @@ TEST(Sound, PlaysOnlyWhenBothTheUserAndTheDesktopAllowIt) {
     };
     for (const Case& c : cases) {
         MemorySettingsStore store;
-        Prefs prefs(store);
+        Prefs prefs(store, kRecommendedModel);
         prefs.setSoundsEnabled(c.userSwitch);
         FakeSoundPlayer player;
         player.desktopEventSounds = c.desktopSwitch;
@@ -35,7 +35,7 @@ TEST(Sound, PlaysOnlyWhenBothTheUserAndTheDesktopAllowIt) {
 
 TEST(Sound, EachKindHasItsOwnSoundAndAMissingOneIsIgnored) {
     MemorySettingsStore store;
-    Prefs prefs(store);
+    Prefs prefs(store, kRecommendedModel);
     FakeSoundPlayer player;
     player.playable = false;
     const Sound sound(prefs, player);

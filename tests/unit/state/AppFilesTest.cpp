@@ -1,4 +1,4 @@
-#include "state/AppFiles.h"
+#include "base/AppFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <limits>
+
+using namespace vesk;
 
 namespace {
 QByteArray readAll(const QString& path) {

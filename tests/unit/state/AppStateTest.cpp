@@ -18,7 +18,7 @@ class AppStateTest : public ::testing::Test {
   protected:
     void SetUp() override {
         languages.installed = {"es-CO", "en-US"};
-        prefs = std::make_unique<Prefs>(store);
+        prefs = std::make_unique<Prefs>(store, kRecommendedModel);
     }
     AppState& makeState() {
         state = std::make_unique<AppState>(*prefs, permissions, languages, clock);
@@ -60,9 +60,9 @@ TEST_F(AppStateTest, ErrorReturnsToIdleAfterTheResetDelayKeepingTheMessage) {
     EXPECT_EQ(s.phase(), Phase::error);
     EXPECT_EQ(s.status(), "No microphone.");
     EXPECT_EQ(s.lastError(), "No microphone.");
-    clock.advance(Duration(0.39));
+    clock.advance(Duration(390));
     EXPECT_EQ(s.phase(), Phase::error);
-    clock.advance(Duration(0.01));
+    clock.advance(Duration(10));
     EXPECT_EQ(s.phase(), Phase::idle);
     EXPECT_EQ(s.status(), "No microphone.");
     EXPECT_EQ(s.lastError(), "No microphone.");
@@ -71,21 +71,21 @@ TEST_F(AppStateTest, ErrorReturnsToIdleAfterTheResetDelayKeepingTheMessage) {
 TEST_F(AppStateTest, ANewPressBeforeTheResetIsLeftAlone) {
     AppState& s = makeState();
     s.fail("Failed.");
-    clock.advance(Duration(0.2));
+    clock.advance(Duration(200));
     s.setPhase(Phase::arming);
     EXPECT_EQ(s.lastError(), std::nullopt);
-    clock.advance(Duration(1));
+    clock.advance(Duration(1000));
     EXPECT_EQ(s.phase(), Phase::arming);
 }
 
 TEST_F(AppStateTest, ASecondFailureGetsItsOwnFullErrorMoment) {
     AppState& s = makeState();
     s.fail("First.");
-    clock.advance(Duration(0.3));
+    clock.advance(Duration(300));
     s.fail("Second.");
-    clock.advance(Duration(0.3));
+    clock.advance(Duration(300));
     EXPECT_EQ(s.phase(), Phase::error);
-    clock.advance(Duration(0.1));
+    clock.advance(Duration(100));
     EXPECT_EQ(s.phase(), Phase::idle);
     EXPECT_EQ(clock.pending(), 0u);
 }
@@ -198,7 +198,7 @@ TEST_F(AppStateTest, MissingPermissionNamesTheFirstInFixedOrder) {
 TEST_F(AppStateTest, LateCallbacksAfterDestructionDoNothing) {
     makeState().fail("Gone.");
     state.reset();
-    clock.advance(Duration(1));
+    clock.advance(Duration(1000));
     languages.finishScan();
     SUCCEED();
 }

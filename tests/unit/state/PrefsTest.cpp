@@ -109,7 +109,7 @@ TEST(Prefs, TheTableCoversEveryStoredSetting) {
 
 TEST(Prefs, FirstStartYieldsTheDefaultsAndWritesNothing) {
     MemorySettingsStore store;
-    Prefs prefs(store);
+    Prefs prefs(store, kRecommendedModel);
     for (const Setting& s : settings())
         EXPECT_EQ(s.get(prefs), s.defaultValue) << s.key.toStdString();
     EXPECT_TRUE(store.values.isEmpty());
@@ -142,12 +142,12 @@ class PrefsRoundTrip : public ::testing::TestWithParam<bool> {
 TEST_P(PrefsRoundTrip, EverySettingSurvivesARestart) {
     {
         auto store = makeStore();
-        Prefs prefs(*store);
+        Prefs prefs(*store, kRecommendedModel);
         for (const Setting& s : settings())
             s.set(prefs, s.otherValue);
     }
     auto store = makeStore();
-    Prefs reread(*store);
+    Prefs reread(*store, kRecommendedModel);
     for (const Setting& s : settings())
         EXPECT_EQ(s.get(reread), s.otherValue) << s.key.toStdString();
 
@@ -155,7 +155,7 @@ TEST_P(PrefsRoundTrip, EverySettingSurvivesARestart) {
     for (const Setting& s : settings())
         s.set(reread, s.defaultValue);
     auto again = makeStore();
-    Prefs third(*again);
+    Prefs third(*again, kRecommendedModel);
     for (const Setting& s : settings())
         EXPECT_EQ(s.get(third), s.defaultValue) << s.key.toStdString();
     EXPECT_FALSE(again->value("barOrigin").isValid());
@@ -196,7 +196,7 @@ TEST(Prefs, BrokenStoredValuesFallBack) {
     for (const Case& c : cases) {
         MemorySettingsStore store;
         store.values.insert(c.key, c.stored);
-        Prefs prefs(store);
+        Prefs prefs(store, kRecommendedModel);
         EXPECT_EQ(setting(c.key).get(prefs), c.expected)
             << c.key.toStdString() << " = " << c.stored.toString().toStdString();
         if (c.key == "barOrigin") {
@@ -210,7 +210,7 @@ TEST(Prefs, APairOfOneLanguageIsRepairedAndRewritten) {
     for (const auto& [both, repaired] : cases) {
         MemorySettingsStore store;
         store.values = {{"vesk.pairA", both}, {"vesk.pairB", both}};
-        Prefs prefs(store);
+        Prefs prefs(store, kRecommendedModel);
         EXPECT_EQ(prefs.pairA(), both);
         EXPECT_EQ(prefs.pairB(), repaired);
         EXPECT_EQ(store.values.value("vesk.pairB"), repaired);
@@ -218,14 +218,14 @@ TEST(Prefs, APairOfOneLanguageIsRepairedAndRewritten) {
     // Nothing stored means "es" and "en": no repair, nothing written.
     MemorySettingsStore store;
     store.values = {{"vesk.pairB", "es"}};
-    Prefs prefs(store);
+    Prefs prefs(store, kRecommendedModel);
     EXPECT_EQ(prefs.pairB(), "en");
     EXPECT_EQ(store.values.value("vesk.pairB"), "en");
 }
 
 TEST(Prefs, AssignmentWritesEveryTimeAndSignalsOnlyChanges) {
     MemorySettingsStore store;
-    Prefs prefs(store);
+    Prefs prefs(store, kRecommendedModel);
     int engineSignals = 0;
     int anySignals = 0;
     QObject::connect(&prefs, &Prefs::engineChanged, [&] { ++engineSignals; });
@@ -251,7 +251,7 @@ TEST(Prefs, AssignmentWritesEveryTimeAndSignalsOnlyChanges) {
 
 TEST(Prefs, DerivedLanguageValues) {
     MemorySettingsStore store;
-    Prefs prefs(store);
+    Prefs prefs(store, kRecommendedModel);
     const QString system = Prefs::systemLocaleIdentifier();
     using Locales = std::vector<std::optional<QString>>;
 
@@ -283,7 +283,7 @@ TEST(Prefs, DerivedLanguageValues) {
 
 TEST(Prefs, TranslatePairIsBuiltFromTheSettings) {
     MemorySettingsStore store;
-    Prefs prefs(store);
+    Prefs prefs(store, kRecommendedModel);
     EXPECT_EQ(prefs.translatePair(), (TranslatePair{"es", "en", UsualSpeech::languageA, "en"}));
     prefs.setPairA("fr");
     prefs.setUsualSpeech(UsualSpeech::detect);

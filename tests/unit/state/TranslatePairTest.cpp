@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vesk;
+
 using vesk::TranslatePair;
 using vesk::UsualSpeech;
 namespace UsualSpeeches = vesk::UsualSpeeches;

@@ -1,7 +1,9 @@
-#include "stt/OutputMode.h"
+#include "base/OutputMode.h"
 #include "stt/VeskSpeechError.h"
 
 #include <gtest/gtest.h>
+
+using namespace vesk;
 
 using vesk::OutputMode;
 using vesk::VeskSpeechError;

@@ -97,7 +97,7 @@ TEST(SpeechAvailabilityInAppState, TheStateListsInstalledAndMissingLanguagesOfTh
     backend.addLocale("es-CO", false);
     SpeechAvailability availability(backend); // scans on the thread pool
     MemorySettingsStore store;
-    Prefs prefs(store); // mixed: es-CO and en-US
+    Prefs prefs(store, kRecommendedModel); // mixed: es-CO and en-US
     FakePermissionsProbe permissions;
     ManualClock clock;
     AppState state(prefs, permissions, availability, clock);

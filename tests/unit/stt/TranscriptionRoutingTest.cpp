@@ -5,6 +5,7 @@
 #include "fakes/MemorySettingsStore.h"
 #include "state/Prefs.h"
 #include "stt/SpeechTranscriber.h"
+#include "stt/WhisperModels.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -44,11 +45,12 @@ class TranscriptionRoutingTest : public ::testing::Test {
     }
 
     MemorySettingsStore store;
-    Prefs prefs{store};
+    Prefs prefs{store, WhisperModels::recommendedDefault()};
     WordDictionary dictionary{testenv::root() + "/routing-dictionary.json"};
     FakeSpeechBackend backend;
     FakeWhisperDecoding whisper;
-    SpeechTranscriber transcriber{backend, prefs, dictionary, &whisper};
+    MultiLocaleRecognizer recognizer{backend};
+    SpeechTranscriber transcriber{recognizer, prefs, dictionary, &whisper};
 };
 
 TEST_F(TranscriptionRoutingTest, SystemRecogniserResultIsCleanedWithTheDictionary) {

@@ -16,7 +16,7 @@
 // 7 of names, numbers, fillers and a URL) this gave 28 right answers, 5 nothing and no wrong
 // answer for the single-language ones, nothing for 5 of the 8 mixed ones, and nothing for all
 // of the others.
-#include "stt/Languages.h"
+#include "platform/linux/Cld2LanguageDetector.h"
 
 #include <algorithm>
 #include <cstdio> // compact_lang_det.h uses stdio types without including it
@@ -24,7 +24,7 @@
 #include <cld2/public/compact_lang_det.h>
 #include <cld2/public/encodings.h>
 
-namespace vesk::Languages {
+namespace vesk {
 
 namespace {
 
@@ -88,11 +88,12 @@ double disagreement(const QByteArray& utf8, CLD2::Language language) {
 
 } // namespace
 
-std::vector<Hypothesis> hypotheses(const QString& text, int maximum) {
+std::vector<LanguageHypothesis> Cld2LanguageDetector::hypotheses(const QString& text,
+                                                                 int maximum) const {
     const QByteArray utf8 = text.left(kMaximumTextLength).toUtf8();
     const Detection d = run(utf8.constData(), int(utf8.size()), 0);
 
-    std::vector<Hypothesis> result;
+    std::vector<LanguageHypothesis> result;
     for (int i = 0; i < 3; ++i) {
         if (d.language[i] == CLD2::UNKNOWN_LANGUAGE || d.percent[i] <= 0)
             continue;
@@ -102,12 +103,13 @@ std::vector<Hypothesis> hypotheses(const QString& text, int maximum) {
         if (p > 0)
             result.push_back({QString::fromLatin1(CLD2::LanguageCode(d.language[i])), p});
     }
-    std::stable_sort(result.begin(), result.end(), [](const Hypothesis& a, const Hypothesis& b) {
-        return a.probability > b.probability;
-    });
+    std::stable_sort(result.begin(), result.end(),
+                     [](const LanguageHypothesis& a, const LanguageHypothesis& b) {
+                         return a.probability > b.probability;
+                     });
     if (maximum >= 0 && result.size() > std::size_t(maximum))
         result.resize(std::size_t(maximum));
     return result;
 }
 
-} // namespace vesk::Languages
+} // namespace vesk

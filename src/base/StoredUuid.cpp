@@ -1,6 +1,6 @@
-#include "state/StoredUuid.h"
+#include "base/StoredUuid.h"
 
-namespace StoredUuid {
+namespace vesk::StoredUuid {
 
 QString toString(const QUuid& id) {
     return id.toString(QUuid::WithoutBraces).toUpper();
@@ -24,4 +24,4 @@ std::optional<QUuid> fromJson(const QJsonValue& value) {
     return QUuid::fromString(text);
 }
 
-} // namespace StoredUuid
+} // namespace vesk::StoredUuid

@@ -8,9 +8,9 @@
 
 // How the stores write identities: the standard 8-4-4-4-12 hexadecimal form in upper case,
 // without braces. Reading accepts either letter case and nothing else.
-namespace StoredUuid {
+namespace vesk::StoredUuid {
 
 QString toString(const QUuid& id);
 std::optional<QUuid> fromJson(const QJsonValue& value);
 
-} // namespace StoredUuid
+} // namespace vesk::StoredUuid

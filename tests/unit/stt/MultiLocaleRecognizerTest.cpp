@@ -1,4 +1,4 @@
-#include "stt/SpeechTranscriber.h"
+#include "stt/MultiLocaleRecognizer.h"
 #include "fakes/FakeSpeechBackend.h"
 
 #include <QCoreApplication>
@@ -15,19 +15,19 @@ using Locales = std::vector<std::optional<QString>>;
 struct Delivery {
     int calls = 0;
     bool onMainThread = false;
-    std::optional<SpeechTranscriber::Outcome> outcome;
+    std::optional<MultiLocaleRecognizer::Outcome> outcome;
 
     QString text() const { return std::get<QString>(*outcome); }
     TranscribeError error() const { return std::get<TranscribeError>(*outcome); }
     bool isError() const { return outcome && std::holds_alternative<TranscribeError>(*outcome); }
 };
 
-class SpeechTranscriberTest : public ::testing::Test {
+class MultiLocaleRecognizerTest : public ::testing::Test {
   protected:
     void transcribe(const Locales& locales, const QStringList& context = {},
                     bool punctuate = false) {
         transcriber.transcribe("/tmp/speech.wav", locales, context, punctuate,
-                               [this](const SpeechTranscriber::Outcome& outcome) {
+                               [this](const MultiLocaleRecognizer::Outcome& outcome) {
                                    ++delivery.calls;
                                    delivery.onMainThread =
                                        QThread::currentThread() == qApp->thread();
@@ -45,11 +45,11 @@ class SpeechTranscriberTest : public ::testing::Test {
     }
 
     FakeSpeechBackend backend;
-    SpeechTranscriber transcriber{backend};
+    MultiLocaleRecognizer transcriber{backend};
     Delivery delivery;
 };
 
-TEST_F(SpeechTranscriberTest, ChoosesOneRecogniserPerDistinctInstalledLocale) {
+TEST_F(MultiLocaleRecognizerTest, ChoosesOneRecogniserPerDistinctInstalledLocale) {
     struct Case {
         const char* name;
         Locales requested;
@@ -77,10 +77,10 @@ TEST_F(SpeechTranscriberTest, ChoosesOneRecogniserPerDistinctInstalledLocale) {
         fresh.addLocale("fr-FR", false);
         fresh.addLocale("es-CO", {"es-ES", true, true});
         fresh.addLocale("es-MX", {"es-ES", true, true});
-        SpeechTranscriber subject(fresh);
+        MultiLocaleRecognizer subject(fresh);
         bool called = false;
         subject.transcribe("/tmp/a.wav", c.requested, {}, false,
-                           [&](const SpeechTranscriber::Outcome&) { called = true; });
+                           [&](const MultiLocaleRecognizer::Outcome&) { called = true; });
         QStringList locales;
         for (const auto& task : fresh.started())
             locales << task.locale;
@@ -89,7 +89,7 @@ TEST_F(SpeechTranscriberTest, ChoosesOneRecogniserPerDistinctInstalledLocale) {
     }
 }
 
-TEST_F(SpeechTranscriberTest, ReportsEveryMissingModelWhenNoneIsInstalled) {
+TEST_F(MultiLocaleRecognizerTest, ReportsEveryMissingModelWhenNoneIsInstalled) {
     backend.addLocale("es-CO", false);
     backend.addLocale("en-US", false);
     transcribe({QString("es-CO"), QString("en-US")});
@@ -104,7 +104,7 @@ TEST_F(SpeechTranscriberTest, ReportsEveryMissingModelWhenNoneIsInstalled) {
     EXPECT_TRUE(message.endsWith("Vesk will not upload your audio instead."));
 }
 
-TEST_F(SpeechTranscriberTest, NamesTheRecogniserLocaleOrUnknownWhenNothingCanRecognise) {
+TEST_F(MultiLocaleRecognizerTest, NamesTheRecogniserLocaleOrUnknownWhenNothingCanRecognise) {
     backend.addLocale("es-MX", {"es-ES", false, true});
     backend.defaultLocale.clear();
     transcribe({QString("es-MX"), QString("zz-ZZ"), std::nullopt});
@@ -113,14 +113,14 @@ TEST_F(SpeechTranscriberTest, NamesTheRecogniserLocaleOrUnknownWhenNothingCanRec
     EXPECT_EQ(delivery.error().locales(), QStringList({"es-ES", "zz-ZZ", "unknown"}));
 }
 
-TEST_F(SpeechTranscriberTest, UnavailableRecogniserCountsAsMissing) {
+TEST_F(MultiLocaleRecognizerTest, UnavailableRecogniserCountsAsMissing) {
     backend.addLocale("de-DE", {"de-DE", true, false});
     transcribe({QString("de-DE")});
     ASSERT_TRUE(delivery.isError());
     EXPECT_EQ(delivery.error().locales(), QStringList({"de-DE"}));
 }
 
-TEST_F(SpeechTranscriberTest, KeepsTheMostConfidentThenLongestThenEarliestCandidate) {
+TEST_F(MultiLocaleRecognizerTest, KeepsTheMostConfidentThenLongestThenEarliestCandidate) {
     struct Case {
         const char* name;
         SpeechTaskReport first, second;
@@ -149,10 +149,10 @@ TEST_F(SpeechTranscriberTest, KeepsTheMostConfidentThenLongestThenEarliestCandid
         FakeSpeechBackend fresh;
         fresh.addLocale("es-CO");
         fresh.addLocale("en-US");
-        SpeechTranscriber subject(fresh);
-        std::optional<SpeechTranscriber::Outcome> outcome;
+        MultiLocaleRecognizer subject(fresh);
+        std::optional<MultiLocaleRecognizer::Outcome> outcome;
         subject.transcribe("/tmp/a.wav", {QString("es-CO"), QString("en-US")}, {}, false,
-                           [&](const SpeechTranscriber::Outcome& o) { outcome = o; });
+                           [&](const MultiLocaleRecognizer::Outcome& o) { outcome = o; });
         if (c.secondFinishesFirst) {
             fresh.finish(1, c.second);
             fresh.finish(0, c.first);
@@ -167,7 +167,7 @@ TEST_F(SpeechTranscriberTest, KeepsTheMostConfidentThenLongestThenEarliestCandid
     }
 }
 
-TEST_F(SpeechTranscriberTest, ErrorsAndEmptyResults) {
+TEST_F(MultiLocaleRecognizerTest, ErrorsAndEmptyResults) {
     struct Case {
         const char* name;
         SpeechTaskReport first, second;
@@ -192,10 +192,10 @@ TEST_F(SpeechTranscriberTest, ErrorsAndEmptyResults) {
         FakeSpeechBackend fresh;
         fresh.addLocale("es-CO");
         fresh.addLocale("en-US");
-        SpeechTranscriber subject(fresh);
-        std::optional<SpeechTranscriber::Outcome> outcome;
+        MultiLocaleRecognizer subject(fresh);
+        std::optional<MultiLocaleRecognizer::Outcome> outcome;
         subject.transcribe("/tmp/a.wav", {QString("es-CO"), QString("en-US")}, {}, false,
-                           [&](const SpeechTranscriber::Outcome& o) { outcome = o; });
+                           [&](const MultiLocaleRecognizer::Outcome& o) { outcome = o; });
         fresh.finish(0, c.first);
         fresh.finish(1, c.second);
         settle();
@@ -209,7 +209,7 @@ TEST_F(SpeechTranscriberTest, ErrorsAndEmptyResults) {
     }
 }
 
-TEST_F(SpeechTranscriberTest, IgnoresReportsAfterATaskHasEnded) {
+TEST_F(MultiLocaleRecognizerTest, IgnoresReportsAfterATaskHasEnded) {
     backend.addLocale("en-US");
     backend.addLocale("de-DE");
     transcribe({QString("en-US"), QString("de-DE")});
@@ -233,7 +233,7 @@ TEST_F(SpeechTranscriberTest, IgnoresReportsAfterATaskHasEnded) {
     EXPECT_EQ(transcriber.tasksInFlight(), 0u);
 }
 
-TEST_F(SpeechTranscriberTest, RequestsStayOnDeviceWithCappedContextualStrings) {
+TEST_F(MultiLocaleRecognizerTest, RequestsStayOnDeviceWithCappedContextualStrings) {
     backend.addLocale("en-US");
     backend.addLocale("de-DE");
     QStringList many;
@@ -257,7 +257,7 @@ TEST_F(SpeechTranscriberTest, RequestsStayOnDeviceWithCappedContextualStrings) {
     EXPECT_FALSE(tasks[2].request.contextualStrings) << "no strings: none are set";
 }
 
-TEST_F(SpeechTranscriberTest, RefusesWithoutAuthorizationBeforeCreatingAnyRecogniser) {
+TEST_F(MultiLocaleRecognizerTest, RefusesWithoutAuthorizationBeforeCreatingAnyRecogniser) {
     backend.addLocale("en-US");
     backend.authorization = SpeechAuthorization::denied;
     transcribe({QString("en-US")});
@@ -269,7 +269,7 @@ TEST_F(SpeechTranscriberTest, RefusesWithoutAuthorizationBeforeCreatingAnyRecogn
     EXPECT_TRUE(backend.started().empty());
 }
 
-TEST_F(SpeechTranscriberTest, DeliversOnTheMainThreadWhenTasksEndOnWorkers) {
+TEST_F(MultiLocaleRecognizerTest, DeliversOnTheMainThreadWhenTasksEndOnWorkers) {
     backend.addLocale("en-US");
     backend.addLocale("de-DE");
     transcribe({QString("en-US"), QString("de-DE")});
@@ -283,13 +283,13 @@ TEST_F(SpeechTranscriberTest, DeliversOnTheMainThreadWhenTasksEndOnWorkers) {
     EXPECT_EQ(delivery.text(), "hello");
 }
 
-TEST_F(SpeechTranscriberTest, NeverCompletesOnceTheTranscriberIsGone) {
+TEST_F(MultiLocaleRecognizerTest, NeverCompletesOnceTheTranscriberIsGone) {
     backend.addLocale("en-US");
     bool called = false;
     {
-        SpeechTranscriber shortLived(backend);
+        MultiLocaleRecognizer shortLived(backend);
         shortLived.transcribe("/tmp/a.wav", {QString("en-US")}, {}, false,
-                              [&](const SpeechTranscriber::Outcome&) { called = true; });
+                              [&](const MultiLocaleRecognizer::Outcome&) { called = true; });
     }
     backend.finish(0, FakeSpeechBackend::text("hello"));
     settle();

@@ -10,7 +10,7 @@
 #include <optional>
 
 // The app's data folder and the one way its stores write JSON.
-namespace AppFiles {
+namespace vesk::AppFiles {
 
 // ~/.local/share/Vesk (under XDG_DATA_HOME), created when missing. A failure to create it is
 // ignored: later writes into it fail and the stores keep their state in memory.
@@ -54,4 +54,4 @@ template <class T> QJsonArray encodeArray(const QList<T>& records) {
     return array;
 }
 
-} // namespace AppFiles
+} // namespace vesk::AppFiles

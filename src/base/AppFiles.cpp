@@ -1,4 +1,4 @@
-#include "state/AppFiles.h"
+#include "base/AppFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +14,7 @@
 #include <cmath>
 #include <unistd.h>
 
-namespace AppFiles {
+namespace vesk::AppFiles {
 
 namespace {
 const QDateTime& referenceDate() {
@@ -77,4 +77,4 @@ QString moveAside(const QString& path) {
     return QFile::rename(path, target) ? target : QString();
 }
 
-} // namespace AppFiles
+} // namespace vesk::AppFiles

@@ -1,0 +1,68 @@
+#include "app/AppContext.h"
+
+#include "dictionary/WordDictionary.h"
+#include "history/HistoryStore.h"
+#include "platform/QtScheduler.h"
+#include "platform/linux/Cld2LanguageDetector.h"
+#include "platform/linux/LinuxPermissionsProbe.h"
+#include "platform/linux/PocketSphinxBackend.h"
+#include "platform/linux/PulseAudioInput.h"
+#include "state/Prefs.h"
+#include "state/QSettingsStore.h"
+#include "stt/WhisperModels.h"
+
+namespace vesk {
+
+AppContext::AppContext()
+    : scheduler_(std::make_unique<QtScheduler>()),
+      settingsStore_(std::make_unique<QSettingsStore>()),
+      prefs_(std::make_unique<Prefs>(*settingsStore_, WhisperModels::recommendedDefault())),
+      dictionary_(std::make_unique<WordDictionary>(WordDictionary::defaultPath())),
+      history_(std::make_unique<HistoryStore>(HistoryStore::defaultPath())) {
+}
+
+// Members go in the reverse order of their creation: the recogniser's workers stop before the
+// stores and the settings they might still read.
+AppContext::~AppContext() = default;
+
+Scheduler& AppContext::scheduler() {
+    return *scheduler_;
+}
+
+Prefs& AppContext::prefs() {
+    return *prefs_;
+}
+
+WordDictionary& AppContext::dictionary() {
+    return *dictionary_;
+}
+
+HistoryStore& AppContext::history() {
+    return *history_;
+}
+
+AudioInput& AppContext::audioInput() {
+    if (!audioInput_)
+        audioInput_ = std::make_unique<PulseAudioInput>();
+    return *audioInput_;
+}
+
+SpeechBackend& AppContext::speechBackend() {
+    if (!speechBackend_)
+        speechBackend_ = std::make_unique<PocketSphinxBackend>();
+    return *speechBackend_;
+}
+
+LanguageDetector& AppContext::languageDetector() {
+    if (!languageDetector_)
+        languageDetector_ = std::make_unique<Cld2LanguageDetector>();
+    return *languageDetector_;
+}
+
+PermissionsProbe& AppContext::permissionsProbe() {
+    if (!permissionsProbe_)
+        permissionsProbe_ = std::make_unique<LinuxPermissionsProbe>();
+    return *permissionsProbe_;
+}
+
+} // namespace vesk
