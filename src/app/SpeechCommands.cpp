@@ -1,10 +1,15 @@
 #include "app/SpeechCommands.h"
 
 #include "dictionary/WordDictionary.h"
+#include "platform/linux/ApertiumBackend.h"
 #include "platform/linux/LinuxPermissionsProbe.h"
 #include "platform/linux/PocketSphinxBackend.h"
 #include "platform/linux/PulseAudioInput.h"
+#include "state/Prefs.h"
+#include "state/QSettingsStore.h"
 #include "stt/Diagnostics.h"
+#include "stt/LocalTranslator.h"
+#include "stt/TranslationTargetsReport.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -27,6 +32,14 @@ bool audioInputAvailable() {
                        [](const AudioSource& source) { return source.isDefault; });
 }
 
+// What the installed translation pairs offer from each language of the user's write pair.
+QStringList translationTargets() {
+    QSettingsStore store;
+    const TranslatePair pair = Prefs(store).translatePair();
+    ApertiumBackend backend;
+    return TranslationTargetsReport::lines(LocalTranslator(backend), {pair.a, pair.b});
+}
+
 int runDiagnostics(int (Diagnostics::*mode)(const QStringList&), const QStringList& arguments) {
     // Kept for the whole process: its models' workers must not outlive it.
     static PocketSphinxBackend* backend = new PocketSphinxBackend();
@@ -38,6 +51,7 @@ int runDiagnostics(int (Diagnostics::*mode)(const QStringList&), const QStringLi
                                 [] { return WordDictionary::shared().entries(); },
                                 QCoreApplication::applicationName(),
                                 QCoreApplication::applicationFilePath(),
+                                translationTargets,
                             },
                             out);
     return (diagnostics.*mode)(arguments);
