@@ -180,6 +180,17 @@ TEST(Apertium, KeepsOneWarmPipelineAndRestartsOneThatWasKilled) {
     EXPECT_NE(restarted, group);
 }
 
+// More text than a pipe holds: writing it all before reading would leave both sides waiting.
+TEST(Apertium, TranslatesATextLongerThanThePipeBuffer) {
+    ApertiumBackend backend;
+    const int sentences = 1500; // about 100 KB
+    const TranslationReply reply = translateDirectly(
+        backend, QString("Tengo una reunión con el equipo de ventas. ").repeated(sentences), "es",
+        "en");
+    ASSERT_TRUE(reply.text) << reply.error.toStdString();
+    EXPECT_EQ(reply.text->count("meeting"), sentences);
+}
+
 TEST(Apertium, StopsEveryStageWhenDestroyed) {
     std::vector<qint64> groups;
     {
