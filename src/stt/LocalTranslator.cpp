@@ -64,7 +64,9 @@ void LocalTranslator::translate(const QString& text, const std::optional<QString
     QPointer<LocalTranslator> self(this);
     backend_.translate(
         trimmed, source, to,
-        [self, unavailable, completion = std::move(completion)](const TranslationReply& reply) {
+        // The backend calls this once; the completion moves on to the main thread with it.
+        [self, unavailable,
+         completion = std::move(completion)](const TranslationReply& reply) mutable {
             Outcome outcome = unavailable;
             if (reply.text) {
                 const QString tidied = tidy(*reply.text);
@@ -74,7 +76,7 @@ void LocalTranslator::translate(const QString& text, const std::optional<QString
             if (auto* app = QCoreApplication::instance())
                 QMetaObject::invokeMethod(
                     app,
-                    [self, completion, outcome] {
+                    [self, completion = std::move(completion), outcome = std::move(outcome)] {
                         if (self)
                             completion(outcome);
                     },
