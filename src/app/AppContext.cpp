@@ -3,12 +3,14 @@
 #include "dictionary/WordDictionary.h"
 #include "history/HistoryStore.h"
 #include "platform/QtScheduler.h"
+#include "platform/linux/ApertiumBackend.h"
 #include "platform/linux/Cld2LanguageDetector.h"
 #include "platform/linux/LinuxPermissionsProbe.h"
 #include "platform/linux/PocketSphinxBackend.h"
 #include "platform/linux/PulseAudioInput.h"
 #include "state/Prefs.h"
 #include "state/QSettingsStore.h"
+#include "stt/LocalTranslator.h"
 #include "stt/WhisperModels.h"
 
 namespace vesk {
@@ -63,6 +65,18 @@ PermissionsProbe& AppContext::permissionsProbe() {
     if (!permissionsProbe_)
         permissionsProbe_ = std::make_unique<LinuxPermissionsProbe>();
     return *permissionsProbe_;
+}
+
+TranslationBackend& AppContext::translationBackend() {
+    if (!translationBackend_)
+        translationBackend_ = std::make_unique<ApertiumBackend>();
+    return *translationBackend_;
+}
+
+LocalTranslator& AppContext::translator() {
+    if (!translator_)
+        translator_ = std::make_unique<LocalTranslator>(translationBackend());
+    return *translator_;
 }
 
 } // namespace vesk

@@ -9,12 +9,14 @@ class WordDictionary;
 class HistoryStore;
 class AudioInput;
 class LanguageDetector;
+class LocalTranslator;
 class PermissionsProbe;
 class Prefs;
 class QtScheduler;
 class Scheduler;
 class SettingsStore;
 class SpeechBackend;
+class TranslationBackend;
 
 // The one object graph of a running Vesk, built in main() once the Qt application object exists
 // and handed to the app or to the command-line mode that runs. It owns every long-lived object;
@@ -38,6 +40,8 @@ class AppContext {
     SpeechBackend& speechBackend();
     LanguageDetector& languageDetector();
     PermissionsProbe& permissionsProbe();
+    TranslationBackend& translationBackend();
+    LocalTranslator& translator();
 
   private:
     std::unique_ptr<QtScheduler> scheduler_;
@@ -49,6 +53,8 @@ class AppContext {
     std::unique_ptr<SpeechBackend> speechBackend_;
     std::unique_ptr<LanguageDetector> languageDetector_;
     std::unique_ptr<PermissionsProbe> permissionsProbe_;
+    std::unique_ptr<TranslationBackend> translationBackend_;
+    std::unique_ptr<LocalTranslator> translator_;
 };
 
 } // namespace vesk

@@ -4,6 +4,7 @@
 #include "app/DevicesCommand.h"
 #include "app/RecordCommand.h"
 #include "app/SpeechCommands.h"
+#include "app/TranslateCommand.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -41,6 +42,8 @@ const std::vector<Mode>& modes() {
          "print TEXT (\"-\": standard input) as Vesk would insert it; L is both (default), "
          "english, spanish or other",
          CleanCommand::run},
+        {"--translate", TranslateCommand::kSynopsis, TranslateCommand::kSummary,
+         TranslateCommand::run},
     };
     return all;
 }

@@ -3,7 +3,10 @@
 #include "app/AppContext.h"
 #include "dictionary/WordDictionary.h"
 #include "platform/PermissionsProbe.h"
+#include "state/Prefs.h"
 #include "stt/Diagnostics.h"
+#include "stt/LocalTranslator.h"
+#include "stt/TranslationTargetsReport.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -11,6 +14,12 @@
 namespace vesk::SpeechCommands {
 
 namespace {
+
+// What the installed translation pairs offer from each language of the user's write pair.
+QStringList translationTargets(AppContext& context) {
+    const TranslatePair pair = context.prefs().translatePair();
+    return TranslationTargetsReport::lines(context.translator(), {pair.a, pair.b});
+}
 
 int runDiagnostics(AppContext& context, int (Diagnostics::*mode)(const QStringList&),
                    const QStringList& arguments) {
@@ -24,6 +33,7 @@ int runDiagnostics(AppContext& context, int (Diagnostics::*mode)(const QStringLi
                                 [&dictionary] { return dictionary.entries(); },
                                 QCoreApplication::applicationName(),
                                 QCoreApplication::applicationFilePath(),
+                                [&context] { return translationTargets(context); },
                             },
                             out);
     return (diagnostics.*mode)(arguments);

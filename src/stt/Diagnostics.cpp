@@ -98,6 +98,10 @@ int Diagnostics::runLocales(const QStringList& arguments) {
     write(QStringLiteral("supported: %1").arg(ids.size()));
     write(QStringLiteral("on-device installed: ") + installed.join(", "));
     write(QStringLiteral("spanish supported: ") + spanish.join(", "));
+    if (environment_.translationTargets) {
+        for (const QString& line : environment_.translationTargets())
+            write(line);
+    }
     return 0;
 }
 

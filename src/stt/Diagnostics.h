@@ -31,6 +31,8 @@ class Diagnostics {
         // The application's identity and executable, for --permissions.
         QString applicationId;
         QString executablePath;
+        // Extra lines of --locales about translation (TranslationTargetsReport); may be empty.
+        std::function<QStringList()> translationTargets;
     };
 
     // The languages tried when --transcribe names none.

@@ -1,5 +1,8 @@
 #include "stt/Diagnostics.h"
 #include "fakes/FakeSpeechBackend.h"
+#include "fakes/FakeTranslationBackend.h"
+#include "stt/LocalTranslator.h"
+#include "stt/TranslationTargetsReport.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -67,6 +70,37 @@ TEST_F(DiagnosticsTest, LocalesCountTheSupportedAndListTheInstalled) {
     EXPECT_EQ(diagnostics.runLocales({"--locales"}), 0);
     EXPECT_EQ(diagnostics.lines(), QStringList({"supported: 4", "on-device installed: en-US, es-ES",
                                                 "spanish supported: es-CO, es-ES, es-MX"}));
+}
+
+TEST_F(DiagnosticsTest, LocalesEndWithTheTranslationTargetsOfEachPairLanguage) {
+    FakeTranslationBackend translation;
+    translation.pairs = {{"es", "en"}, {"es", "fr"}, {"en", "es"}};
+    LocalTranslator translator(translation, "");
+    const QStringList recogniser = {"supported: 4", "on-device installed: en-US, es-ES",
+                                    "spanish supported: es-CO, es-ES, es-MX"};
+    for (const bool installed : {true, false}) {
+        translation.installed = installed;
+        Diagnostics diagnostics(
+            Diagnostics::Environment{
+                backend,
+                [] { return true; },
+                [] { return false; },
+                {},
+                "Vesk",
+                "vesk",
+                [&] {
+                    return TranslationTargetsReport::lines(translator, {"es", "en", "es"});
+                }},
+            stream);
+        EXPECT_EQ(diagnostics.runLocales({"--locales"}), 0);
+        EXPECT_EQ(diagnostics.lines(),
+                  recogniser + (installed ? QStringList{"translation targets from es: en, fr",
+                                                        "translation targets from en: es, en"}
+                                          : QStringList{"translation: Apertium is not installed "
+                                                        "(only en is offered)",
+                                                        "translation targets from es: en",
+                                                        "translation targets from en: en"}));
+    }
 }
 
 TEST_F(DiagnosticsTest, TranscribeTriesTheDefaultLanguagesInOrderOneLineEach) {
