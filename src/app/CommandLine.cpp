@@ -9,20 +9,30 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace vesk::CommandLine {
 
 namespace {
 
 int printHelp(AppContext&, const QStringList&) {
-    QTextStream out(stdout);
-    out << "Vesk: hold a key, speak, let go; the text appears at the caret.\n\n"
-        << "Usage: vesk                 start the dictation app\n";
+    // The summaries start in one column, just past the longest option and its synopsis.
+    std::vector<std::pair<QString, QString>> rows{{QString(), "start the dictation app"}};
+    qsizetype width = 0;
     for (const Mode& mode : modes()) {
         const QString left =
             mode.option + (mode.synopsis.isEmpty() ? QString() : " " + mode.synopsis);
-        out << "       vesk " << left.leftJustified(16) << " " << mode.summary << "\n";
+        width = std::max(width, left.size());
+        rows.emplace_back(left, mode.summary);
+    }
+    QTextStream out(stdout);
+    out << "Vesk: hold a key, speak, let go; the text appears at the caret.\n\n";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        out << (i == 0 ? "Usage: vesk " : "       vesk ") << rows[i].first.leftJustified(width)
+            << "  " << rows[i].second << "\n";
     }
     return 0;
 }

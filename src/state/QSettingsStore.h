@@ -7,9 +7,12 @@
 namespace vesk {
 
 // The user's settings file (~/.config/Vesk/Vesk.conf), flushed to disk on every write so a
-// crash loses no setting.
+// crash loses no setting. Writing what the file already holds, or removing what it does not,
+// leaves the file untouched: reading the settings never rewrites them.
 class QSettingsStore final : public SettingsStore {
   public:
+    // The user's file. Settings that earlier builds kept in ~/.config/Vesk/Vesk.ini are copied
+    // in (where the file has none) the first time, and that file is renamed aside.
     QSettingsStore();
     // For tests and tools: a store over a given file.
     explicit QSettingsStore(const QString& path);
@@ -19,6 +22,9 @@ class QSettingsStore final : public SettingsStore {
     void remove(const QString& key) override;
 
   private:
+    void importEarlierIni();
+    bool holds(const QString& key, const QVariant& value) const;
+
     QSettings settings_;
 };
 

@@ -1,5 +1,7 @@
 // Test main shared by every test program. It never lets a test touch the real user's data:
-// every XDG folder points into a fresh temporary folder before anything reads it.
+// every XDG folder points into a fresh temporary folder before anything reads it. Inside the
+// test desktop (scripts/test-session) a skipped test fails: there, everything a test may skip
+// for is meant to be present.
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -16,7 +18,8 @@ std::unique_ptr<QTemporaryDir> g_root;
 void isolateUserFolders() {
     g_root = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/vesk-test-XXXXXX");
     const QString base = g_root->path();
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+    for (const char* name :
+         {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
         const QString dir = base + "/" + QString::fromLatin1(name).toLower();
         QDir().mkpath(dir);
         QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -25,16 +28,34 @@ void isolateUserFolders() {
     }
     ::setenv("HOME", QFile::encodeName(base).constData(), 1);
 }
+// Turns a skip into a failure of the same test. It acts at the end of the test, before the
+// result is printed, so the test reads as failed everywhere: in the output, in the program's
+// exit code, and for ctest (which would otherwise count a printed skip as "not run").
+class SkipIsFailure final : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo& test) override {
+        if (test.result()->Skipped())
+            ADD_FAILURE() << "skipped inside the test desktop (VESK_TEST_DESKTOP), where "
+                             "everything it needs is meant to be present";
+    }
+};
 } // namespace
 
 namespace testenv {
-QString root() { return g_root ? g_root->path() : QString(); }
-bool hasDisplay() { return std::getenv("DISPLAY") != nullptr; }
-bool hasAudioServer() { return std::getenv("PULSE_SERVER") != nullptr; }
+QString root() {
+    return g_root ? g_root->path() : QString();
+}
+bool hasDisplay() {
+    return std::getenv("DISPLAY") != nullptr;
+}
+bool hasAudioServer() {
+    return std::getenv("PULSE_SERVER") != nullptr;
+}
 } // namespace testenv
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    if (std::getenv("VESK_TEST_DESKTOP"))
+        ::testing::UnitTest::GetInstance()->listeners().Append(new SkipIsFailure);
     isolateUserFolders();
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName("Vesk");

@@ -108,14 +108,19 @@ TEST_F(PulseRecordingTest, SpeechComesBackSampleForSampleWithALevel) {
     const Recorder::StartResult started = recorder.start(mic.sourceName());
     ASSERT_TRUE(started.ok()) << started.error->description().toStdString();
     EXPECT_EQ(recorder.format(), (vesk::AudioFormat{16000, 1}));
-    ASSERT_TRUE(mic.write(speech));
-    // Every whole buffer of what was written arrives; the last partial one stays in the stream.
+    // Silence after the speech pushes its last samples through however the server and the
+    // capture cut the stream into buffers (neither holds back a whole buffer's worth), so the
+    // wait ends on the speech having arrived, not on how it was buffered.
+    std::vector<std::int16_t> spoken = speech;
+    spoken.resize(speech.size() + 2 * Recorder::kFramesPerBuffer, 0);
+    ASSERT_TRUE(mic.write(spoken));
     const auto wholeBuffers = static_cast<std::int64_t>(speech.size()) /
                               Recorder::kFramesPerBuffer * Recorder::kFramesPerBuffer;
-    EXPECT_TRUE(waitUntil([&] { return recorder.framesWritten() >= wholeBuffers; }))
-        << recorder.framesWritten() << " of " << wholeBuffers;
+    const auto speechFrames = static_cast<std::int64_t>(speech.size());
+    EXPECT_TRUE(waitUntil([&] { return recorder.framesWritten() >= speechFrames; }))
+        << recorder.framesWritten() << " of " << speechFrames;
     const Recorder::Capture capture = recorder.finish();
-    waitUntil([] { return false; }, 50); // the last queued levels
+    waitUntil([&] { return peak > 0.0f; }); // levels arrive queued on this thread
 
     ASSERT_EQ(capture.kind, Recorder::Capture::Kind::file);
     SF_INFO info{};

@@ -3,8 +3,11 @@
 #include "dictionary/WordDictionary.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace vesk;
 
@@ -43,7 +46,8 @@ TEST(CleanCommand, PrintsWhatWouldBeInsertedWithTheUsersDictionaryAndSettings) {
     EXPECT_EQ(run.out.toStdString(), "Um comma\n");
 
     {
-        QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Vesk", "Vesk");
+        // The settings file the README documents, ~/.config/Vesk/Vesk.conf.
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Vesk", "Vesk");
         settings.setValue("removeFillers", false);
     }
     EXPECT_EQ(vesk({"--clean", "um, so comma ok"}).out.toStdString(), "Um, so, ok\n");
@@ -60,6 +64,25 @@ TEST(CleanCommand, RefusesBadArgumentsWithAHint) {
         EXPECT_TRUE(run.out.isEmpty());
         EXPECT_TRUE(run.err.contains("usage: vesk --clean")) << run.err.toStdString();
     }
+}
+
+TEST(CommandLine, HelpStartsEverySummaryInOneColumn) {
+    const Outcome run = vesk({"--help"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    // "Usage: vesk" or "       vesk", the option and its synopsis, a gap, the summary.
+    const QRegularExpression usage(R"(^(?:Usage: |       )vesk (.*?) {2,}(\S.*)$)");
+    std::set<qsizetype> columns;
+    QStringList options;
+    for (const QString& line : run.out.split('\n')) {
+        const QRegularExpressionMatch row = usage.match(line);
+        if (row.hasMatch()) {
+            columns.insert(row.capturedStart(2));
+            options << row.captured(1).section(' ', 0, 0);
+        }
+    }
+    EXPECT_EQ(columns.size(), 1u) << run.out.toStdString();
+    EXPECT_TRUE(options.contains("--clean") && options.contains("--record") && options.contains(""))
+        << options.join(',').toStdString();
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "fakes/ManualClock.h"
 #include "hotkey/HotKeyCenter.h"
 #include "hotkey/KeyCodes.h"
 #include "platform/QtScheduler.h"
@@ -65,29 +66,29 @@ TEST(XInputHotKey, HoldingRightAltThroughXTestIsAPressThenARelease) {
     FakeKeyboard keyboard;
     ASSERT_TRUE(keyboard.usable()) << "the X display has no XTest";
 
+    // The X connection runs on Qt's event loop; the hotkey's timing runs on a manual clock, so
+    // the pending window is checked by advancing it rather than by measuring real time.
     QtScheduler scheduler;
+    ManualClock clock;
     XInputKeySource keys(scheduler);
     std::vector<std::pair<int, bool>> seen;
     QObject::connect(&keys, &KeyEventSource::keyChanged,
                      [&](int keycode, bool down) { seen.emplace_back(keycode, down); });
-    HotKeyCenter center(keys, scheduler);
+    HotKeyCenter center(keys, clock);
     std::vector<HotKeyRhythm> presses;
     int releases = 0;
-    QElapsedTimer sinceDown;
-    qint64 pressAfterMs = -1;
     center.onPress = [&](HotKeyRole role, HotKeyRhythm rhythm) {
         EXPECT_EQ(role, HotKeyRole::hold);
         presses.push_back(rhythm);
-        pressAfterMs = sinceDown.elapsed();
     };
     center.onRelease = [&](HotKeyRole) { ++releases; };
     ASSERT_TRUE(center.start()) << keys.problem().toStdString();
 
-    sinceDown.start();
     keyboard.key(vesk::KeyCode::rightAlt, true);
-    ASSERT_TRUE(waitFor([&] { return !presses.empty(); })) << "no hold reported";
+    ASSERT_TRUE(waitFor([&] { return !seen.empty(); })) << "the key press never arrived";
+    EXPECT_TRUE(presses.empty()) << "a plain hold is reported only after its pending window";
+    clock.advance(HoldRhythm().pendingWindow);
     EXPECT_EQ(presses, std::vector<HotKeyRhythm>{HotKeyRhythm::hold});
-    EXPECT_GE(pressAfterMs, 200) << "a plain hold is reported only after its pending window";
     EXPECT_TRUE(center.holdDown());
     EXPECT_EQ(releases, 0);
 

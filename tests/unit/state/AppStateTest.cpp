@@ -198,7 +198,14 @@ TEST_F(AppStateTest, MissingPermissionNamesTheFirstInFixedOrder) {
 TEST_F(AppStateTest, LateCallbacksAfterDestructionDoNothing) {
     makeState().fail("Gone.");
     state.reset();
+    const int reads = permissions.reads;
+    const int invalidations = languages.invalidations;
+    // The error reset falls due and the language scan ends after the state is gone: neither may
+    // reach it (a finished scan would read the permissions again).
     clock.advance(Duration(1000));
     languages.finishScan();
-    SUCCEED();
+    EXPECT_EQ(clock.pending(), 0u);
+    EXPECT_FALSE(languages.scanning());
+    EXPECT_EQ(permissions.reads, reads);
+    EXPECT_EQ(languages.invalidations, invalidations);
 }

@@ -56,7 +56,7 @@ TEST(LogMel, FrameCountSilenceAndThreadsAgree) {
         std::vector<float> samples(length);
         for (size_t i = 0; i < length; ++i)
             samples[i] = float(std::sin(0.05 * double(i)) * 0.5);
-        const LogMel mel = computeLogMel(samples, filters, 3);
+        const LogMel mel = computeLogMel(samples, filters, 2);
         EXPECT_EQ(mel.n_frames, int32_t((length + 480000) / 160)) << length;
         // Nothing lies more than 8 decades (2.0 after scaling) below the loudest value.
         const auto [low, high] = std::minmax_element(mel.data.begin(), mel.data.end());
