@@ -3,6 +3,8 @@
 #include "base/MainThread.h"
 #include "cleanup/TextCleaner.h"
 #include "dictionary/WordDictionary.h"
+#include "stt/Languages.h"
+#include "stt/LocalTranslator.h"
 
 #include <QPointer>
 
@@ -11,9 +13,10 @@ namespace vesk {
 SpeechTranscriber::SpeechTranscriber(MultiLocaleRecognizer& recognizer,
                                      const SpeechSettingsSource& settings,
                                      WordDictionary& dictionary, WhisperDecoding* whisper,
-                                     Executor executor, QObject* parent)
+                                     Translation translation, Executor executor, QObject* parent)
     : QObject(parent), recognizer_(recognizer), settings_(settings), dictionary_(dictionary),
-      whisper_(whisper), executor_(executor ? std::move(executor) : threadPoolExecutor()) {
+      whisper_(whisper), translation_(translation),
+      executor_(executor ? std::move(executor) : threadPoolExecutor()) {
 }
 
 void SpeechTranscriber::appleTranscript(const QString& filePath, const SpeechSettings& settings,
@@ -61,6 +64,18 @@ SpeechTranscriber::transcribeOptions(const std::optional<QString>& language,
     return options;
 }
 
+whisper::DecodingOptions SpeechTranscriber::writeOptions(const QString& target,
+                                                         int maximumTokenContext) {
+    whisper::DecodingOptions options = transcribeOptions(std::nullopt, maximumTokenContext);
+    if (target == QLatin1String("en"))
+        options.task = whisper::Task::translate;
+    return options;
+}
+
+QString SpeechTranscriber::translatedModelName(const QString& model) {
+    return model + QStringLiteral(" + Apertium");
+}
+
 void SpeechTranscriber::runTranscribe(const QString& filePath, ResultCompletion completion) {
     Q_ASSERT(MainThread::isCurrent());
     const SpeechSettings settings = settings_.speechSettings();
@@ -88,7 +103,7 @@ void SpeechTranscriber::runTranscribe(const QString& filePath, ResultCompletion 
                              }
                              const auto decoded = std::get<WhisperDecoding::Decoded>(outcome);
                              self->cleanAndDeliver(
-                                 decoded.text, entries, removeFillers,
+                                 decoded.text, entries, removeFillers, CleanLanguage::both,
                                  [decoded, model](QString cleaned) {
                                      TranscriptResult result;
                                      result.insertedText = std::move(cleaned);
@@ -114,7 +129,7 @@ void SpeechTranscriber::runTranscribe(const QString& filePath, ResultCompletion 
             }
             const QString raw = std::get<QString>(outcome);
             self->cleanAndDeliver(
-                raw, entries, removeFillers,
+                raw, entries, removeFillers, CleanLanguage::both,
                 [raw](QString cleaned) {
                     TranscriptResult result;
                     result.insertedText = std::move(cleaned);
@@ -128,23 +143,113 @@ void SpeechTranscriber::runTranscribe(const QString& filePath, ResultCompletion 
 }
 
 void SpeechTranscriber::cleanAndDeliver(const QString& raw, const QList<DictionaryEntry>& entries,
-                                        bool removeFillers,
+                                        bool removeFillers, CleanLanguage language,
                                         std::function<TranscriptResult(QString)> makeResult,
                                         ResultCompletion completion) {
     QPointer<SpeechTranscriber> self(this);
-    executor_([self, raw, entries, removeFillers, makeResult = std::move(makeResult),
+    executor_([self, raw, entries, removeFillers, language, makeResult = std::move(makeResult),
                completion = std::move(completion)] {
         CleanOptions options;
         options.removeFillers = removeFillers;
         options.applyBacktrack = true;
         options.spokenPunctuation = true;
         options.capitalize = true;
-        QString cleaned = TextCleaner::clean(raw, entries, options, CleanLanguage::both);
+        QString cleaned = TextCleaner::clean(raw, entries, options, language);
         MainThread::post([self, cleaned = std::move(cleaned), makeResult, completion] {
             if (self)
                 completion(makeResult(cleaned));
         });
     });
+}
+
+// What one write-mode dictation carries from the recognition to its result.
+struct SpeechTranscriber::WriteRun {
+    QString target;
+    QList<DictionaryEntry> entries;
+    bool removeFillers = true;
+    QString model;
+    WhisperDecoding::Decoded decoded;
+    ResultCompletion completion;
+};
+
+void SpeechTranscriber::runWrite(const QString& filePath, const QString& target,
+                                 ResultCompletion completion) {
+    Q_ASSERT(MainThread::isCurrent());
+    const SpeechSettings settings = settings_.speechSettings();
+    if (settings.engine != QLatin1String("whisper")) {
+        completion(RecognitionFailure(VeskSpeechError::translationRequiresWhisper()));
+        return;
+    }
+    if (!whisper_) {
+        completion(RecognitionFailure(
+            WhisperDecoding::Failure{tr("The Whisper engine is not available in this build.")}));
+        return;
+    }
+    auto run = std::make_shared<WriteRun>();
+    run->target = target;
+    run->entries = dictionary_.entries();
+    run->removeFillers = settings.removeFillers;
+    run->model = settings.whisperModel;
+    run->completion = std::move(completion);
+
+    QPointer<SpeechTranscriber> self(this);
+    whisper_->decode(
+        filePath, writeOptions(target, whisper_->maximumTokenContext()),
+        [self, run](const WhisperDecoding::Outcome& outcome) {
+            if (!self)
+                return;
+            if (const auto* failure = std::get_if<WhisperDecoding::Failure>(&outcome)) {
+                run->completion(RecognitionFailure(*failure));
+                return;
+            }
+            run->decoded = std::get<WhisperDecoding::Decoded>(outcome);
+            const QString& text = run->decoded.text;
+            const std::optional<QString>& spoken = run->decoded.language;
+            // English comes from the engine's translate task; it is taken as it is when it reads
+            // as English or the engine heard English. Other targets need no translation only
+            // when the engine heard the target itself.
+            bool alreadyInTarget = spoken && *spoken == run->target;
+            if (!alreadyInTarget && run->target == QLatin1String("en") &&
+                self->translation_.detector)
+                alreadyInTarget =
+                    Languages::detect(*self->translation_.detector, text) == QLatin1String("en");
+            if (alreadyInTarget) {
+                self->finishWrite(run, text, /*translated=*/false);
+                return;
+            }
+            if (!self->translation_.translator) {
+                run->completion(
+                    RecognitionFailure(VeskSpeechError::translationUnavailable(run->target)));
+                return;
+            }
+            self->translation_.translator->translate(
+                text, spoken, run->target, [self, run](const LocalTranslator::Outcome& result) {
+                    if (!self)
+                        return;
+                    if (const auto* error = std::get_if<VeskSpeechError>(&result)) {
+                        run->completion(RecognitionFailure(*error));
+                        return;
+                    }
+                    self->finishWrite(run, std::get<QString>(result), /*translated=*/true);
+                });
+        });
+}
+
+void SpeechTranscriber::finishWrite(const std::shared_ptr<WriteRun>& run, const QString& text,
+                                    bool translated) {
+    cleanAndDeliver(
+        text, run->entries, run->removeFillers, TextCleaner::languageForTarget(run->target),
+        [run, translated](QString cleaned) {
+            TranscriptResult result;
+            result.insertedText = std::move(cleaned);
+            result.rawModelText = run->decoded.text;
+            result.spokenLanguageHint = run->decoded.language;
+            result.mode = OutputMode::write(run->target);
+            result.targetLanguage = run->target;
+            result.modelName = translated ? translatedModelName(run->model) : run->model;
+            return result;
+        },
+        run->completion);
 }
 
 } // namespace vesk

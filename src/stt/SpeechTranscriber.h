@@ -2,6 +2,7 @@
 
 #include "base/Executor.h"
 #include "base/SpeechSettings.h"
+#include "cleanup/TextCleaner.h"
 #include "dictionary/DictionaryEntry.h"
 #include "stt/MultiLocaleRecognizer.h"
 #include "stt/RecognitionFailure.h"
@@ -11,11 +12,21 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <variant>
 
 namespace vesk {
 
+class LanguageDetector;
+class LocalTranslator;
 class WordDictionary;
+// What write mode needs besides recognition: the on-device translator and the detector that
+// tells whether a text is already in the target language.
+struct WriteTranslation {
+    LocalTranslator* translator = nullptr;
+    const LanguageDetector* detector = nullptr;
+};
+
 // Routes each dictation to the recogniser the user chose (the system's or Whisper), then
 // applies the user's dictionary and the cleanup, and fills in the transcript's record.
 class SpeechTranscriber : public QObject {
@@ -27,10 +38,14 @@ class SpeechTranscriber : public QObject {
     // The name results of the system recogniser carry.
     static inline const QString kSystemModelName = QStringLiteral("PocketSphinx");
 
-    // `whisper` may be absent while the Whisper engine is not available. Cleanup runs on
-    // `executor` (Qt's thread pool when none is given).
+    using Translation = WriteTranslation;
+
+    // `whisper` may be absent while the Whisper engine is not available, and `translation`'s
+    // parts while translation is not. Cleanup runs on `executor` (Qt's thread pool when none is
+    // given).
     SpeechTranscriber(MultiLocaleRecognizer& recognizer, const SpeechSettingsSource& settings,
-                      WordDictionary& dictionary, WhisperDecoding* whisper, Executor executor = {},
+                      WordDictionary& dictionary, WhisperDecoding* whisper,
+                      Translation translation = {}, Executor executor = {},
                       QObject* parent = nullptr);
 
     // Main thread only. Recognises a dictation in the language it was spoken with the engine of
@@ -38,6 +53,12 @@ class SpeechTranscriber : public QObject {
     // transcribe) or the recogniser's error unchanged, on the main thread. Recognition and
     // cleanup run off the main thread.
     void runTranscribe(const QString& filePath, ResultCompletion completion);
+
+    // Main thread only. Write mode: recognises a dictation with Whisper and delivers it written
+    // in `target` (a language code such as "en"), translated on this computer when the speech
+    // was in another language, then cleaned with the target's rules. With any engine but
+    // Whisper it fails at once with translationRequiresWhisper and reads nothing.
+    void runWrite(const QString& filePath, const QString& target, ResultCompletion completion);
 
     // The system recogniser's text for a dictation, not yet cleaned: the settings' languages and
     // punctuation, the dictionary's spoken forms as contextual strings.
@@ -48,17 +69,26 @@ class SpeechTranscriber : public QObject {
     // The Whisper decoding options of a transcribe-mode dictation.
     static whisper::DecodingOptions transcribeOptions(const std::optional<QString>& language,
                                                       int maximumTokenContext);
+    // The Whisper decoding options of a write-mode dictation: English is written by the
+    // engine's translate task, every other target is transcribed with language detection.
+    static whisper::DecodingOptions writeOptions(const QString& target, int maximumTokenContext);
+    // The model name of a result that the local translator translated.
+    static QString translatedModelName(const QString& model);
 
   private:
+    struct WriteRun;
+    void finishWrite(const std::shared_ptr<WriteRun>& run, const QString& text, bool translated);
     // Cleans `raw` on the executor, then delivers the result made by `makeResult`.
     void cleanAndDeliver(const QString& raw, const QList<DictionaryEntry>& entries,
-                         bool removeFillers, std::function<TranscriptResult(QString)> makeResult,
+                         bool removeFillers, CleanLanguage language,
+                         std::function<TranscriptResult(QString)> makeResult,
                          ResultCompletion completion);
 
     MultiLocaleRecognizer& recognizer_;
     const SpeechSettingsSource& settings_;
     WordDictionary& dictionary_;
     WhisperDecoding* whisper_ = nullptr;
+    Translation translation_;
     Executor executor_;
 };
 
