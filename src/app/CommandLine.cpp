@@ -2,6 +2,8 @@
 
 #include "app/CleanCommand.h"
 #include "app/DevicesCommand.h"
+#include "app/DownloadModelCommand.h"
+#include "app/ModelsCommand.h"
 #include "app/RecordCommand.h"
 #include "app/SpeechCommands.h"
 
@@ -41,6 +43,11 @@ const std::vector<Mode>& modes() {
          "print TEXT (\"-\": standard input) as Vesk would insert it; L is both (default), "
          "english, spanish or other",
          CleanCommand::run},
+        {"--models", "", "list the Whisper models: offered, default, installed with sizes",
+         vesk::ModelsCommand::run},
+        {"--download-model", "NAME",
+         "download a Whisper model from the hub (HF_ENDPOINT: a mirror) and install it",
+         vesk::DownloadModelCommand::run},
     };
     return all;
 }
