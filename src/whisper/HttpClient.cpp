@@ -81,7 +81,8 @@ std::string HttpResponse::header(std::string_view lowerCaseName) const {
     return found == headers.end() ? std::string() : found->second;
 }
 
-HttpClient::HttpClient(CancelCheck cancelled) : cancelled_(std::move(cancelled)) {
+HttpClient::HttpClient(CancelCheck cancelled, std::string certificateAuthorities)
+    : cancelled_(std::move(cancelled)), certificateAuthorities_(std::move(certificateAuthorities)) {
     std::call_once(curlInitialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     curl_ = curl_easy_init();
     if (!curl_)
@@ -127,6 +128,8 @@ Result<HttpResponse> HttpClient::perform(const std::string& url, std::uint64_t o
     curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, &transfer);
+    if (!certificateAuthorities_.empty())
+        curl_easy_setopt(curl_, CURLOPT_CAINFO, certificateAuthorities_.c_str());
     if (!body)
         curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
     const std::string range = std::to_string(offset) + "-";

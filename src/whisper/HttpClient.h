@@ -40,7 +40,9 @@ class HttpBody {
 // checks every hop (see checkRedirect). A transfer that stalls for a minute is abandoned.
 class HttpClient {
   public:
-    explicit HttpClient(CancelCheck cancelled = {});
+    // `certificateAuthorities`: a PEM file of authorities to trust instead of the system's
+    // (empty: the system's).
+    explicit HttpClient(CancelCheck cancelled = {}, std::string certificateAuthorities = {});
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -56,6 +58,7 @@ class HttpClient {
 
     CURL* curl_;
     CancelCheck cancelled_;
+    std::string certificateAuthorities_;
 };
 
 } // namespace whisper

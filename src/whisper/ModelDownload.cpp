@@ -363,7 +363,7 @@ Result<std::filesystem::path> downloadModel(const DownloadRequest& request) {
     // A manifest without its weights: the folder must stop counting as installed right away.
     ::unlink(manifestPath.c_str());
 
-    HttpClient client(request.cancelled);
+    HttpClient client(request.cancelled, request.certificateAuthorities);
     auto remote = resolve(client, url, fileName);
     if (!remote)
         return remote.error();

@@ -15,6 +15,9 @@ struct DownloadRequest {
     std::string model;          // the hub's name, e.g. "ggml-base"
     std::filesystem::path base; // the download base: the app's data folder
     std::string endpoint;       // empty: hubEndpoint()
+    // A PEM file of certificate authorities to trust instead of the system's, for a mirror
+    // with its own authority; empty: the system's.
+    std::string certificateAuthorities;
     // Fraction 0..1, never decreasing, called on the downloading thread.
     std::function<void(double)> progress;
     CancelCheck cancelled;

@@ -2,6 +2,11 @@
 
 #include "whisper/Sha256.h"
 
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -11,6 +16,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace vesk {
@@ -19,21 +26,6 @@ namespace {
 
 const std::string kResolvePrefix = "/ggerganov/whisper.cpp/resolve/main/";
 const std::string kStoragePrefix = "/cdn/";
-
-bool sendAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool sendAll(int fd, const std::string& text) {
-    return sendAll(fd, text.data(), text.size());
-}
 
 std::string status(int code) {
     switch (code) {
@@ -61,7 +53,52 @@ std::string head(int code, const std::vector<std::pair<std::string, std::string>
 
 } // namespace
 
-LoopbackHub::LoopbackHub() {
+// One accepted connection, plain or TLS.
+class LoopbackHub::Connection {
+  public:
+    Connection(int fd, ssl_ctx_st* tls) : fd_(fd) {
+        if (tls) {
+            ssl_ = SSL_new(tls);
+            SSL_set_fd(ssl_, fd);
+            ok_ = SSL_accept(ssl_) == 1;
+        }
+    }
+    ~Connection() {
+        if (ssl_) {
+            if (ok_)
+                SSL_shutdown(ssl_);
+            SSL_free(ssl_);
+        }
+        ::shutdown(fd_, SHUT_RDWR);
+        ::close(fd_);
+    }
+    bool ok() const { return ok_; }
+    long receive(char* buffer, std::size_t size) {
+        return ssl_ ? SSL_read(ssl_, buffer, static_cast<int>(size)) : ::recv(fd_, buffer, size, 0);
+    }
+    bool send(const char* data, std::size_t size) {
+        while (size > 0) {
+            const std::size_t chunk = std::min<std::size_t>(size, 1 << 20);
+            const long n = ssl_ ? SSL_write(ssl_, data, static_cast<int>(chunk))
+                                : ::send(fd_, data, chunk, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    bool send(const std::string& text) { return send(text.data(), text.size()); }
+
+  private:
+    int fd_;
+    SSL* ssl_ = nullptr;
+    bool ok_ = true;
+};
+
+LoopbackHub::LoopbackHub(bool tls) {
+    if (tls)
+        makeCertificate();
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -86,10 +123,56 @@ LoopbackHub::~LoopbackHub() {
     ::close(listener_);
     ::close(wakeRead_);
     ::close(wakeWrite_);
+    if (tls_)
+        SSL_CTX_free(tls_);
+    if (!certificateFile_.empty())
+        ::unlink(certificateFile_.c_str());
+}
+
+void LoopbackHub::makeCertificate() {
+    // A self-signed certificate for 127.0.0.1, valid for a day.
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* certificate = X509_new();
+    X509_set_version(certificate, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
+    X509_gmtime_adj(X509_getm_notBefore(certificate), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(certificate), 86400);
+    X509_set_pubkey(certificate, key);
+    X509_NAME* name = X509_get_subject_name(certificate);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_set_issuer_name(certificate, name);
+    X509V3_CTX context;
+    X509V3_set_ctx_nodb(&context);
+    X509V3_set_ctx(&context, certificate, certificate, nullptr, nullptr, 0);
+    const std::pair<int, const char*> extensions[] = {{NID_subject_alt_name, "IP:127.0.0.1"},
+                                                      {NID_basic_constraints, "critical,CA:TRUE"}};
+    for (const auto& [nid, value] : extensions) {
+        X509_EXTENSION* extension =
+            X509V3_EXT_conf_nid(nullptr, &context, nid, const_cast<char*>(value));
+        X509_add_ext(certificate, extension, -1);
+        X509_EXTENSION_free(extension);
+    }
+    X509_sign(certificate, key, EVP_sha256());
+
+    char path[] = "/tmp/vesk-loopback-hub-XXXXXX";
+    const int fd = ::mkstemp(path);
+    FILE* file = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
+    if (!file || PEM_write_X509(file, certificate) != 1)
+        throw std::runtime_error("loopback hub: cannot write its certificate");
+    std::fclose(file);
+    certificateFile_ = path;
+
+    tls_ = SSL_CTX_new(TLS_server_method());
+    if (!tls_ || SSL_CTX_use_certificate(tls_, certificate) != 1 ||
+        SSL_CTX_use_PrivateKey(tls_, key) != 1)
+        throw std::runtime_error("loopback hub: cannot set up TLS");
+    X509_free(certificate);
+    EVP_PKEY_free(key);
 }
 
 std::string LoopbackHub::endpoint() const {
-    return "http://127.0.0.1:" + std::to_string(port_);
+    return (tls_ ? "https" : "http") + std::string("://127.0.0.1:") + std::to_string(port_);
 }
 
 void LoopbackHub::addFile(const std::string& name, File file) {
@@ -130,17 +213,17 @@ void LoopbackHub::serve() {
         const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0)
             continue;
-        answer(connection);
-        ::shutdown(connection, SHUT_RDWR);
-        ::close(connection);
+        Connection accepted(connection, tls_);
+        if (accepted.ok())
+            answer(accepted);
     }
 }
 
-void LoopbackHub::answer(int connection) {
+void LoopbackHub::answer(Connection& connection) {
     std::string text;
     char buffer[4096];
     while (text.find("\r\n\r\n") == std::string::npos && text.size() < 65536) {
-        const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
+        const long n = connection.receive(buffer, sizeof buffer);
         if (n <= 0)
             return;
         text.append(buffer, static_cast<std::size_t>(n));
@@ -175,7 +258,7 @@ void LoopbackHub::answer(int connection) {
     }
     const bool isHead = request.method == "HEAD";
     if (!stored) {
-        sendAll(connection, head(404, {{"Content-Length", "0"}}));
+        connection.send(head(404, {{"Content-Length", "0"}}));
         return;
     }
     const File& file = stored->file;
@@ -193,7 +276,7 @@ void LoopbackHub::answer(int connection) {
         if (!linkedEtag.empty())
             headers.emplace_back("X-Linked-Etag", linkedEtag);
         headers.emplace_back("X-Repo-Commit", file.commit);
-        sendAll(connection, head(302, headers));
+        connection.send(head(302, headers));
         return;
     }
 
@@ -207,8 +290,8 @@ void LoopbackHub::answer(int connection) {
     if (!request.range.empty() && !behaviour.ignoreRanges) {
         from = std::stoul(request.range.substr(request.range.find('=') + 1));
         if (from >= file.bytes.size()) {
-            sendAll(connection,
-                    head(416, {{"Content-Range", "bytes */" + size}, {"Content-Length", "0"}}));
+            connection.send(
+                head(416, {{"Content-Range", "bytes */" + size}, {"Content-Length", "0"}}));
             return;
         }
         code = 206;
@@ -217,7 +300,7 @@ void LoopbackHub::answer(int connection) {
                                                   size);
     }
     headers.emplace_back("Content-Length", std::to_string(file.bytes.size() - from));
-    if (!sendAll(connection, head(code, headers)) || isHead)
+    if (!connection.send(head(code, headers)) || isHead)
         return;
     std::size_t end = file.bytes.size();
     {
@@ -227,7 +310,7 @@ void LoopbackHub::answer(int connection) {
             end = std::min(end, from + behaviour_.cutAfter);
         }
     }
-    sendAll(connection, file.bytes.data() + from, end - from);
+    connection.send(file.bytes.data() + from, end - from);
 }
 
 } // namespace vesk

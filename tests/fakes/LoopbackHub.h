@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+struct ssl_ctx_st;
+
 namespace vesk {
 
 // A model hub on 127.0.0.1 that answers like the real one: the address of a file of
@@ -43,13 +45,17 @@ class LoopbackHub {
         std::string range; // the Range header, empty when none
     };
 
-    LoopbackHub();
+    // With `tls`, the hub speaks https with a certificate for 127.0.0.1 made for this run; a
+    // client trusts it through certificateFile().
+    explicit LoopbackHub(bool tls = false);
     ~LoopbackHub();
     LoopbackHub(const LoopbackHub&) = delete;
     LoopbackHub& operator=(const LoopbackHub&) = delete;
 
-    // "http://127.0.0.1:<port>"
+    // "http://127.0.0.1:<port>" ("https://" with TLS)
     std::string endpoint() const;
+    // The PEM certificate of a TLS hub.
+    std::string certificateFile() const { return certificateFile_; }
     void addFile(const std::string& name, File file);
     void setBehaviour(const Behaviour& behaviour);
     std::vector<Request> requests() const;
@@ -58,13 +64,17 @@ class LoopbackHub {
     static std::string sha256(const std::string& bytes);
 
   private:
+    class Connection;
     void serve();
-    void answer(int connection);
+    void answer(Connection& connection);
+    void makeCertificate();
 
     int listener_ = -1;
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
     int port_ = 0;
+    ssl_ctx_st* tls_ = nullptr;
+    std::string certificateFile_;
     mutable std::mutex lock_;
     struct Stored {
         File file;

@@ -237,6 +237,33 @@ TEST_F(ModelDownload, FailsClearlyBeforeWritingAnything) {
     }
 }
 
+TEST_F(ModelDownload, AnHttpsDownloadNeverContinuesOverPlainHttp) {
+    LoopbackHub secure(/*tls=*/true);
+    secure.addFile(kModel + ".bin", {bytes_});
+    DownloadRequest overTls = request();
+    overTls.endpoint = secure.endpoint();
+
+    // The hub's certificate is checked: unknown to the system, refused.
+    auto untrusted = whisper::downloadModel(overTls);
+    ASSERT_FALSE(untrusted);
+    EXPECT_NE(untrusted.error().message.find("certificate"), std::string::npos)
+        << untrusted.error().message;
+
+    overTls.certificateAuthorities = secure.certificateFile();
+    auto result = whisper::downloadModel(overTls);
+    ASSERT_TRUE(result) << result.error().message;
+    fs::remove_all(base_);
+
+    // Its redirect to the bytes on a plain-http address, even on this machine, is not followed.
+    secure.setBehaviour({true, hub_.endpoint() + "/cdn/ggml-tiny.bin", 0, 0, false});
+    result = whisper::downloadModel(overTls);
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.error().message.find("over plain http"), std::string::npos)
+        << result.error().message;
+    EXPECT_TRUE(hub_.requests().empty());
+    EXPECT_FALSE(countsAsInstalled(folder()));
+}
+
 TEST_F(ModelDownload, RefusesNamesThatAreNotModelNamesBeforeAnyRequest) {
     for (const std::string name : {"", ".hidden", "..", "../../escape", "a/b", "with space",
                                    "line\nbreak", "ggml-base.bin?x=1"}) {
