@@ -51,7 +51,8 @@ int run(const QStringList& arguments) {
         if (std::find(recommended.disabled.begin(), recommended.disabled.end(), model) !=
             recommended.disabled.end())
             notes << "too large for this computer's memory";
-        out << "  " << QString::fromStdString(model).leftJustified(28) << notes.join(", ") << "\n";
+        const QString name = QString::fromStdString(model);
+        out << "  " << (notes.isEmpty() ? name : name.leftJustified(28) + notes.join(", ")) << "\n";
     }
 
     const QString root = WhisperModelFolder::root(AppFiles::supportDirectory());
