@@ -2,6 +2,8 @@
 
 #include "app/CleanCommand.h"
 #include "app/DevicesCommand.h"
+#include "app/DownloadModelCommand.h"
+#include "app/ModelsCommand.h"
 #include "app/RecordCommand.h"
 #include "app/SpeechCommands.h"
 #include "app/TranslateCommand.h"
@@ -54,6 +56,11 @@ const std::vector<Mode>& modes() {
          CleanCommand::run},
         {"--translate", TranslateCommand::kSynopsis, TranslateCommand::kSummary,
          TranslateCommand::run},
+        {"--models", "", "list the Whisper models: offered, default, installed with sizes",
+         ModelsCommand::run},
+        {"--download-model", "NAME",
+         "download a Whisper model from the hub (HF_ENDPOINT: a mirror) and install it",
+         DownloadModelCommand::run},
     };
     return all;
 }

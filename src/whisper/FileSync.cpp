@@ -1,0 +1,17 @@
+#include "whisper/FileSync.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace whisper {
+
+bool syncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+} // namespace whisper
