@@ -1,5 +1,6 @@
 #include "app/AppContext.h"
 
+#include "base/AppFiles.h"
 #include "dictionary/WordDictionary.h"
 #include "history/HistoryStore.h"
 #include "platform/QtScheduler.h"
@@ -11,7 +12,11 @@
 #include "state/Prefs.h"
 #include "state/QSettingsStore.h"
 #include "stt/LocalTranslator.h"
+#include "stt/LocalWhisperEngine.h"
+#include "stt/MultiLocaleRecognizer.h"
+#include "stt/SpeechTranscriber.h"
 #include "stt/WhisperModels.h"
+#include "stt/WhisperTranscriber.h"
 
 namespace vesk {
 
@@ -77,6 +82,31 @@ LocalTranslator& AppContext::translator() {
     if (!translator_)
         translator_ = std::make_unique<LocalTranslator>(translationBackend());
     return *translator_;
+}
+
+MultiLocaleRecognizer& AppContext::recognizer() {
+    if (!recognizer_)
+        recognizer_ = std::make_unique<MultiLocaleRecognizer>(speechBackend());
+    return *recognizer_;
+}
+
+WhisperTranscriber& AppContext::whisper() {
+    if (!whisper_) {
+        Prefs& prefs = *prefs_;
+        whisper_ = std::make_unique<WhisperTranscriber>(std::make_shared<LocalWhisperEngine>(),
+                                                        *scheduler_, AppFiles::supportDirectory(),
+                                                        [&prefs] { return prefs.whisperModel(); });
+    }
+    return *whisper_;
+}
+
+SpeechTranscriber& AppContext::transcriber() {
+    if (!transcriber_) {
+        transcriber_ = std::make_unique<SpeechTranscriber>(
+            recognizer(), *prefs_, *dictionary_, &whisper(),
+            SpeechTranscriber::Translation{&translator(), &languageDetector()});
+    }
+    return *transcriber_;
 }
 
 } // namespace vesk

@@ -10,6 +10,9 @@ class HistoryStore;
 class AudioInput;
 class LanguageDetector;
 class LocalTranslator;
+class MultiLocaleRecognizer;
+class SpeechTranscriber;
+class WhisperTranscriber;
 class PermissionsProbe;
 class Prefs;
 class QtScheduler;
@@ -43,6 +46,12 @@ class AppContext {
     TranslationBackend& translationBackend();
     LocalTranslator& translator();
 
+    // Recognition: the system recogniser in every configured language, the Whisper model's
+    // lifecycle, and the routing of a dictation between them.
+    MultiLocaleRecognizer& recognizer();
+    WhisperTranscriber& whisper();
+    SpeechTranscriber& transcriber();
+
   private:
     std::unique_ptr<QtScheduler> scheduler_;
     std::unique_ptr<SettingsStore> settingsStore_;
@@ -55,6 +64,9 @@ class AppContext {
     std::unique_ptr<PermissionsProbe> permissionsProbe_;
     std::unique_ptr<TranslationBackend> translationBackend_;
     std::unique_ptr<LocalTranslator> translator_;
+    std::unique_ptr<MultiLocaleRecognizer> recognizer_;
+    std::unique_ptr<WhisperTranscriber> whisper_;
+    std::unique_ptr<SpeechTranscriber> transcriber_;
 };
 
 } // namespace vesk

@@ -34,6 +34,9 @@ int runDiagnostics(AppContext& context, int (Diagnostics::*mode)(const QStringLi
                                 QCoreApplication::applicationName(),
                                 QCoreApplication::applicationFilePath(),
                                 [&context] { return translationTargets(context); },
+                                &context.transcriber(),
+                                &context.whisper(),
+                                [&context] { return context.prefs().speechSettings(); },
                             },
                             out);
     return (diagnostics.*mode)(arguments);

@@ -1,6 +1,8 @@
 #include "stt/Diagnostics.h"
 
 #include "stt/MultiLocaleRecognizer.h"
+#include "stt/SpeechTranscriber.h"
+#include "stt/WhisperTranscriber.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -8,6 +10,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -112,13 +115,6 @@ int Diagnostics::runTranscribe(const QStringList& arguments) {
              << Qt::endl;
         return 2;
     }
-    // The Whisper engine and the write mode answer here once they are built in; "--write"
-    // without a target is ignored.
-    if (arguments.contains(QStringLiteral("--whisper")) ||
-        valueAfter(arguments, QStringLiteral("--write"))) {
-        out_ << "vesk: --whisper and --write are not available in this build yet" << Qt::endl;
-        return 2;
-    }
     if (const auto out = valueAfter(arguments, QStringLiteral("--out")))
         report_ = out;
 
@@ -132,9 +128,6 @@ int Diagnostics::runTranscribe(const QStringList& arguments) {
             continue;
         locales << arguments[i];
     }
-    if (locales.isEmpty())
-        locales = defaultLocales();
-
     QStringList contextual;
     if (arguments.contains(QStringLiteral("--context")) && environment_.dictionaryEntries) {
         for (const DictionaryEntry& entry : environment_.dictionaryEntries())
@@ -144,6 +137,19 @@ int Diagnostics::runTranscribe(const QStringList& arguments) {
     // so the option is accepted and changes nothing.
 
     write(QStringLiteral("file: ") + QFileInfo(*file).fileName());
+    // "--write" without a target is ignored.
+    if (const auto target = valueAfter(arguments, QStringLiteral("--write"))) {
+        write(QStringLiteral("mode: write(") + *target + QStringLiteral(")"));
+        return writeTranslated(*file, *target);
+    }
+    if (arguments.contains(QStringLiteral("--whisper"))) {
+        const std::optional<QString> language =
+            locales.isEmpty() ? std::nullopt : WhisperTranscriber::whisperCode(locales.first());
+        return transcribeWithWhisper(*file, language,
+                                     arguments.contains(QStringLiteral("--sweep")));
+    }
+    if (locales.isEmpty())
+        locales = defaultLocales();
     if (environment_.backend.authorizationStatus() != SpeechAuthorization::authorized) {
         write(QStringLiteral("speech not authorized. Open Vesk normally and finish onboarding "
                              "first."));
@@ -209,6 +215,152 @@ void Diagnostics::transcribeNext(const QString& filePath, QStringList locales,
             Qt::QueuedConnection);
     };
     recognizer->recognize(request, onReport);
+}
+
+int Diagnostics::writeTranslated(const QString& filePath, const QString& target) {
+    const SpeechSettings settings =
+        environment_.settings ? environment_.settings() : SpeechSettings{};
+    write(QStringLiteral("engine: ") + (settings.engine == QLatin1String("whisper")
+                                            ? QStringLiteral("whisper")
+                                            : QStringLiteral("apple")));
+    write(QStringLiteral("whisper model: ") + settings.whisperModel);
+    if (!environment_.transcriber) {
+        write(QStringLiteral("FAILED: write mode is not available here"));
+        return 0;
+    }
+    QElapsedTimer started;
+    started.start();
+    QEventLoop loop;
+    bool finished = false;
+    environment_.transcriber->runWrite(
+        filePath, target, [&](const SpeechTranscriber::ResultOutcome& outcome) {
+            if (const auto* failure = std::get_if<RecognitionFailure>(&outcome)) {
+                write(QStringLiteral("FAILED: ") + failure->description());
+            } else {
+                const TranscriptResult& result = std::get<TranscriptResult>(outcome);
+                write(QStringLiteral("heard  (") +
+                      result.spokenLanguageHint.value_or(QStringLiteral("unknown")) +
+                      QStringLiteral("): ") + result.rawModelText);
+                write(QStringLiteral("wrote  (") + target + QStringLiteral("): ") +
+                      result.insertedText);
+                write(QStringLiteral("model: ") + result.modelName);
+                write(QString::asprintf("took: %.2fs", started.nsecsElapsed() / 1e9));
+            }
+            finished = true;
+            loop.quit();
+        });
+    if (!finished)
+        loop.exec();
+    return 0;
+}
+
+namespace {
+
+// The decoding settings --whisper compares: what dictation ships with, then (with --sweep)
+// without chunking and timestamps, and with the language forced.
+std::vector<std::pair<QString, whisper::DecodingOptions>>
+whisperConfigurations(const std::optional<QString>& language, int tokenContext, bool sweep) {
+    std::vector<std::pair<QString, whisper::DecodingOptions>> configurations;
+    configurations.emplace_back(QStringLiteral("shipping defaults"),
+                                SpeechTranscriber::transcribeOptions(language, tokenContext));
+    if (!sweep)
+        return configurations;
+    const auto variant = [&](const char* name, std::optional<QString> forced, bool timestamps) {
+        whisper::DecodingOptions options =
+            SpeechTranscriber::transcribeOptions(forced, tokenContext);
+        options.withoutTimestamps = !timestamps;
+        options.chunkingStrategy = whisper::ChunkingStrategy::none;
+        configurations.emplace_back(QString::fromLatin1(name), options);
+    };
+    variant("no chunking, no timestamps", std::nullopt, false);
+    variant("no chunking, timestamps", std::nullopt, true);
+    variant("forced es, timestamps", QStringLiteral("es"), true);
+    variant("forced en, timestamps", QStringLiteral("en"), true);
+    return configurations;
+}
+
+} // namespace
+
+int Diagnostics::transcribeWithWhisper(const QString& filePath,
+                                       const std::optional<QString>& language, bool sweep) {
+    const SpeechSettings settings =
+        environment_.settings ? environment_.settings() : SpeechSettings{};
+    write(QStringLiteral("whisper model: ") + settings.whisperModel);
+    write(QStringLiteral("language: ") + language.value_or(QStringLiteral("auto-detect")));
+    WhisperTranscriber* whisper = environment_.whisper;
+    if (!whisper) {
+        write(QStringLiteral("FAILED the Whisper engine is not available here"));
+        return 1;
+    }
+
+    QEventLoop loop;
+    int status = -1;
+    // Progress every 2 s while the model downloads; a failed preparation ends the run.
+    int lastPercent = -1;
+    QTimer progress;
+    progress.setInterval(2000);
+    QObject::connect(&progress, &QTimer::timeout, [&] {
+        const WhisperTranscriber::State& state = whisper->state();
+        if (state.kind == WhisperTranscriber::State::Kind::failed) {
+            write(QStringLiteral("FAILED ") + state.description);
+            status = 1;
+            loop.quit();
+        } else if (state.kind == WhisperTranscriber::State::Kind::downloading) {
+            const int percent = static_cast<int>(state.fraction * 100);
+            if (percent != lastPercent) {
+                lastPercent = percent;
+                write(QStringLiteral("downloading %1%").arg(percent));
+            }
+        }
+    });
+    progress.start();
+
+    auto configurations = whisperConfigurations(language, whisper->maximumTokenContext(), sweep);
+    std::size_t next = 0;
+    std::function<void()> runNext = [&] {
+        if (next == configurations.size()) {
+            status = 0;
+            loop.quit();
+            return;
+        }
+        const auto& [name, options] = configurations[next++];
+        auto started = std::make_shared<QElapsedTimer>();
+        started->start();
+        whisper->transcribe(
+            filePath, options, [&, name, started](const WhisperTranscriber::TextOutcome& outcome) {
+                const double elapsed = started->nsecsElapsed() / 1e9;
+                if (const auto* error = std::get_if<WhisperError>(&outcome))
+                    write(name + QStringLiteral("\tERROR\t") + error->errorDescription());
+                else
+                    write(QString::asprintf("%-32s %.2fs  ", qUtf8Printable(name), elapsed) +
+                          std::get<QString>(outcome));
+                runNext();
+            });
+    };
+    // Recognition starts once the model is ready and on disk.
+    bool started = false;
+    const auto startWhenReady = [&] {
+        if (started || status >= 0)
+            return;
+        const WhisperTranscriber::State& state = whisper->state();
+        if (state.kind == WhisperTranscriber::State::Kind::failed) {
+            write(QStringLiteral("FAILED ") + state.description);
+            status = 1;
+            loop.quit();
+        } else if (state.kind == WhisperTranscriber::State::Kind::ready &&
+                   whisper->isModelOnDisk(settings.whisperModel)) {
+            started = true;
+            runNext();
+        }
+    };
+    const QMetaObject::Connection watch =
+        QObject::connect(whisper, &WhisperTranscriber::stateChanged, &loop, startWhenReady);
+    whisper->prepare();
+    startWhenReady();
+    if (status < 0)
+        loop.exec();
+    QObject::disconnect(watch);
+    return status;
 }
 
 } // namespace vesk

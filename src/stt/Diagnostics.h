@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/SpeechSettings.h"
 #include "dictionary/DictionaryEntry.h"
 #include "platform/SpeechBackend.h"
 
@@ -12,6 +13,9 @@
 #include <optional>
 
 namespace vesk {
+
+class SpeechTranscriber;
+class WhisperTranscriber;
 
 // The command-line reports that need no window: the permissions as the desktop grants them,
 // the recogniser's languages, and the system recogniser run over an audio file in several
@@ -33,6 +37,11 @@ class Diagnostics {
         QString executablePath;
         // Extra lines of --locales about translation (TranslationTargetsReport); may be empty.
         std::function<QStringList()> translationTargets;
+        // For --transcribe --write and --whisper: the routing, the Whisper transcriber and the
+        // settings they read; absent where they are not available.
+        SpeechTranscriber* transcriber = nullptr;
+        WhisperTranscriber* whisper = nullptr;
+        std::function<SpeechSettings()> settings;
     };
 
     // The languages tried when --transcribe names none.
@@ -56,6 +65,9 @@ class Diagnostics {
     void write(const QString& line);
     // The argument after the first `option`, if there is one.
     static std::optional<QString> valueAfter(const QStringList& arguments, const QString& option);
+    int writeTranslated(const QString& filePath, const QString& target);
+    int transcribeWithWhisper(const QString& filePath, const std::optional<QString>& language,
+                              bool sweep);
     void transcribeNext(const QString& filePath, QStringList locales, const QStringList& contextual,
                         std::function<void()> done);
 

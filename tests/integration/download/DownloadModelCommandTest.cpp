@@ -90,4 +90,38 @@ TEST_F(DownloadModelCommand, ExitStatusTellsABadNameFromAFailedDownload) {
     EXPECT_TRUE(models.out.contains(":\n  none\n")) << models.out.toStdString();
 }
 
+// The whole way a user takes to Whisper: download a model from the hub, choose it, recognise a
+// recording with it. The model is a random-weight one, so its words are noise; what counts is
+// that every step runs and reports as it should.
+TEST_F(DownloadModelCommand, ADownloadedModelRecognisesARecording) {
+    QFile model(QStringLiteral(VESK_WHISPER_FIXTURES) + "/model-f16.bin");
+    ASSERT_TRUE(model.open(QIODevice::ReadOnly));
+    const QByteArray weights = model.readAll();
+    hub_.addFile("ggml-tiny.bin", {weights.toStdString()});
+    ASSERT_EQ(vesk({"--download-model", "ggml-tiny"}).status, 0);
+
+    const QString config = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/Vesk";
+    QDir().mkpath(config);
+    QFile settings(config + "/Vesk.conf");
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[General]\nwhisperModel=ggml-tiny\nengine=whisper\n");
+    settings.close();
+
+    const QString recording = QStringLiteral(VESK_SOURCE_DIR) + "/share/samples/dictation-en.wav";
+    const Outcome run = vesk({"--transcribe", recording, "--whisper", "en"});
+    ASSERT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("whisper model: ggml-tiny\nlanguage: en\n"))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QRegularExpression(R"(\nshipping defaults +\d+\.\d\ds  )")))
+        << run.out.toStdString();
+
+    // Write mode runs the same model, then translates or not, and reports either way.
+    const Outcome write = vesk({"--transcribe", recording, "--write", "es"});
+    ASSERT_EQ(write.status, 0) << write.out.toStdString() << write.err.toStdString();
+    EXPECT_TRUE(write.out.contains("mode: write(es)\nengine: whisper\nwhisper model: ggml-tiny\n"))
+        << write.out.toStdString();
+    EXPECT_TRUE(write.out.contains(QRegularExpression(R"(\ntook: \d+\.\d\ds\n|\nFAILED: )")))
+        << write.out.toStdString();
+}
+
 } // namespace
