@@ -2,7 +2,7 @@
 
 #include "platform/PermissionsProbe.h"
 #include "platform/Scheduler.h"
-#include "state/InsertMethod.h"
+#include "insert/InsertMethod.h"
 #include "state/Phase.h"
 #include "stt/LanguageAvailability.h"
 #include "stt/OutputMode.h"
