@@ -32,13 +32,24 @@ function(vesk_rerun_moc_on_new_files target sources)
     endif()
 endfunction()
 
-# vesk_test(NAME LABEL label DEPS ...): one test executable from every .cpp in the current
-# folder, registered test by test with CTest. The shared test main isolates user folders.
+# vesk_test(NAME LABEL label [GUI] [RESOURCE_LOCK name] DEPS ...): one test executable from every
+# .cpp in the current folder, registered test by test with CTest. The shared test main isolates
+# user folders; with GUI it runs the tests under a QGuiApplication on the X display (clipboard).
+# Tests that share a RESOURCE_LOCK never run at the same time (such as those that press keys on
+# the test desktop).
 function(vesk_test name)
-    cmake_parse_arguments(ARG "" "LABEL" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "LABEL;RESOURCE_LOCK" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     add_executable(${name} ${sources})
-    target_link_libraries(${name} PRIVATE vesk_test_support ${ARG_DEPS})
+    if(ARG_GUI)
+        target_link_libraries(${name} PRIVATE vesk_test_support_gui ${ARG_DEPS})
+    else()
+        target_link_libraries(${name} PRIVATE vesk_test_support ${ARG_DEPS})
+    endif()
     vesk_rerun_moc_on_new_files(${name} "${sources}")
-    gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABEL}" DISCOVERY_TIMEOUT 60)
+    set(properties LABELS "${ARG_LABEL}")
+    if(ARG_RESOURCE_LOCK)
+        list(APPEND properties RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+    endif()
+    gtest_discover_tests(${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -2,13 +2,16 @@
 
 #include "app/CleanCommand.h"
 #include "app/DevicesCommand.h"
+#include "app/InsertCommand.h"
 #include "app/RecordCommand.h"
 #include "app/SpeechCommands.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include <cstdlib>
+#include <memory>
 
 namespace CommandLine {
 
@@ -41,6 +44,7 @@ const std::vector<Mode>& modes() {
          "print TEXT (\"-\": standard input) as Vesk would insert it; L is both (default), "
          "english, spanish or other",
          CleanCommand::run},
+        InsertCommand::mode(),
     };
     return all;
 }
@@ -58,11 +62,20 @@ std::optional<int> runIfRequested(int argc, char** argv) {
         return std::nullopt;
 
     // Command-line modes never open a window, even when started from a desktop session.
-    if (!chosen || !chosen->queriesDisplay) {
+    const bool keepsDisplay = chosen && (chosen->queriesDisplay || chosen->guiApplication);
+    if (!keepsDisplay) {
         ::unsetenv("DISPLAY");
         ::unsetenv("WAYLAND_DISPLAY");
     }
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (chosen && chosen->guiApplication && qEnvironmentVariableIsSet("DISPLAY")) {
+        // The modes that need the clipboard work with X11 windows (XTest, AT-SPI): the clipboard
+        // must be the X one, also under XWayland.
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setOrganizationName("Vesk");
     QCoreApplication::setApplicationName("Vesk");
     QStringList arguments = QCoreApplication::arguments();

@@ -6,30 +6,37 @@
 
 namespace vesk::TypingPlan {
 
-std::vector<TypingBatch> batches(const QString& text, int spareKeys) {
+namespace {
+
+bool contains(const std::vector<char32_t>& list, char32_t c) {
+    return std::find(list.begin(), list.end(), c) != list.end();
+}
+
+} // namespace
+
+std::vector<TypingBatch> batches(const QString& text, int spareKeys, const OwnKey& ownKey) {
     std::vector<TypingBatch> out;
     if (spareKeys < 1)
         return out;
-    const QList<uint> points = text.toUcs4();
     TypingBatch current;
-    std::vector<char32_t> keys;
+    std::vector<char32_t> spare;
     auto flush = [&] {
         if (!current.characters.empty())
             out.push_back(std::move(current));
         current = {};
-        keys.clear();
+        spare.clear();
     };
-    for (const uint point : points) {
+    for (const uint point : text.toUcs4()) {
         if (point == '\n') {
             flush();
             out.push_back({true, {}});
             continue;
         }
         const auto c = char32_t(point);
-        if (std::find(keys.begin(), keys.end(), c) == keys.end()) {
-            if (int(keys.size()) == spareKeys)
+        if (!(ownKey && ownKey(c)) && !contains(spare, c)) {
+            if (int(spare.size()) == spareKeys)
                 flush();
-            keys.push_back(c);
+            spare.push_back(c);
         }
         current.characters.push_back(c);
     }
@@ -37,13 +44,13 @@ std::vector<TypingBatch> batches(const QString& text, int spareKeys) {
     return out;
 }
 
-std::vector<char32_t> distinct(const TypingBatch& batch) {
-    std::vector<char32_t> keys;
+std::vector<char32_t> spareCharacters(const TypingBatch& batch, const OwnKey& ownKey) {
+    std::vector<char32_t> spare;
     for (const char32_t c : batch.characters) {
-        if (std::find(keys.begin(), keys.end(), c) == keys.end())
-            keys.push_back(c);
+        if (!(ownKey && ownKey(c)) && !contains(spare, c))
+            spare.push_back(c);
     }
-    return keys;
+    return spare;
 }
 
 } // namespace vesk::TypingPlan

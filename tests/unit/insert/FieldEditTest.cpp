@@ -166,8 +166,25 @@ TEST(TypingPlan, BatchesAtMostTheSpareKeysOfDifferentCharactersAndPressesReturnB
         forty += QChar(0x3b1 + i); // Greek and beyond
     const auto batches = TypingPlan::batches(forty, 18);
     ASSERT_EQ(batches.size(), 3u);
-    EXPECT_EQ(TypingPlan::distinct(batches[0]).size(), 18u);
-    EXPECT_EQ(TypingPlan::distinct(batches[2]).size(), 4u);
+    EXPECT_EQ(TypingPlan::spareCharacters(batches[0]).size(), 18u);
+    EXPECT_EQ(TypingPlan::spareCharacters(batches[2]).size(), 4u);
     EXPECT_TRUE(TypingPlan::batches("abc", 0).empty());
-    EXPECT_EQ(TypingPlan::distinct({false, chars("abcab")}), chars("abc"));
+    EXPECT_EQ(TypingPlan::spareCharacters({false, chars("abcab")}), chars("abc"));
+}
+
+TEST(TypingPlan, CharactersOnTheLayoutsOwnKeysNeedNoSpareKey) {
+    auto chars = [](const QString& s) {
+        std::vector<char32_t> out;
+        for (uint c : s.toUcs4())
+            out.push_back(char32_t(c));
+        return out;
+    };
+    // A US layout without modifiers: lower-case letters and the space.
+    const TypingPlan::OwnKey us = [](char32_t c) { return (c >= 'a' && c <= 'z') || c == ' '; };
+    const QString text = "el Ñandú corre";
+    EXPECT_EQ(TypingPlan::batches(text, 2, us), (std::vector<TypingBatch>{{false, chars(text)}}));
+    EXPECT_EQ(TypingPlan::spareCharacters({false, chars(text)}, us), chars("Ñú"));
+    EXPECT_EQ(TypingPlan::batches(text, 1, us),
+              (std::vector<TypingBatch>{{false, chars("el Ñand")}, {false, chars("ú corre")}}));
+    EXPECT_TRUE(TypingPlan::spareCharacters({false, chars("plain words")}, us).empty());
 }
