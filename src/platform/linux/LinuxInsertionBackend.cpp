@@ -55,8 +55,9 @@ std::optional<FocusedWindow> LinuxInsertionBackend::focusedWindow() {
 
 WriteResult LinuxInsertionBackend::writeViaAccessibility(const QString& text) {
     if (!LinuxPermissionsProbe::accessibilityBusEnabled() || !focus())
-        return WriteResult::failed(QStringLiteral("the accessibility bus is off (see vesk "
-                                                  "--permissions)"));
+        return WriteResult::failed(
+            QStringLiteral("the accessibility bus is off or unreachable (see vesk "
+                           "--permissions)"));
     const std::optional<FocusedWindow> window = focusedWindow();
     // Only the application whose window has the keyboard focus is written to.
     return AtspiTextWriter(*focus_).write(text, window ? window->pid : 0);

@@ -100,6 +100,17 @@ TEST_F(InsertTestDesktop, PastingRestoresEveryFormatOfTheUsersClipboard) {
         EXPECT_FALSE(backend->restorePending()) << "restored soon after the paste was served";
         EXPECT_EQ(TextTarget::clipboard().toStdString(), copied.toStdString());
     }
+
+    // A second paste before the first restore: what comes back is still the user's copy, not
+    // the first dictation.
+    gtk.set("entry", "");
+    ASSERT_TRUE(gtk.focus("entry"));
+    ASSERT_TRUE(backend->paste("uno ").written);
+    EXPECT_EQ(gtk.valueOnceEqual("entry", "uno "), "uno ");
+    ASSERT_TRUE(backend->paste("dos").written);
+    EXPECT_EQ(gtk.valueOnceEqual("entry", "uno dos"), "uno dos");
+    clock.advance(vesk::ClipboardPaster::kUnserved);
+    EXPECT_EQ(TextTarget::clipboard().toStdString(), copied.toStdString());
 }
 
 TEST_F(InsertTestDesktop, PastingKeepsWhatTheUserCopiedMeanwhileAndAnEmptyClipboardEmpty) {

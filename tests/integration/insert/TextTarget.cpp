@@ -1,3 +1,5 @@
+#include "platform/linux/AtspiRef.h"
+
 #include "TextTarget.h"
 
 #include <QCoreApplication>
@@ -17,6 +19,25 @@ QString fromHex(QStringView hex) {
     return QString::fromUtf8(QByteArray::fromHex(hex.toLatin1()));
 }
 
+// Whether the application of process `pid` is on the accessibility bus yet: it registers there
+// on its own time after its window shows.
+bool onAccessibilityBus(qint64 pid) {
+    atspi_init();
+    vesk::AtspiRef<AtspiAccessible> desktop(atspi_get_desktop(0));
+    GError* error = nullptr;
+    const gint count = atspi_accessible_get_child_count(desktop.get(), &error);
+    for (gint i = 0; !vesk::failed(error) && i < count; ++i) {
+        vesk::AtspiRef<AtspiAccessible> app(
+            atspi_accessible_get_child_at_index(desktop.get(), i, &error));
+        if (app && !vesk::failed(error) &&
+            qint64(atspi_accessible_get_process_id(app.get(), &error)) == pid &&
+            !vesk::failed(error))
+            return true;
+    }
+    g_clear_error(&error);
+    return false;
+}
+
 // Runs the test's own event loop for a moment between two looks at the other process: the test
 // may be serving the clipboard it is waiting on.
 void pump() {
@@ -33,7 +54,12 @@ TextTarget::TextTarget(Toolkit toolkit) {
     if (!process_.waitForStarted(10000))
         return;
     const QString line = ask(QString());
-    if (line.startsWith("ready "))
+    if (!line.startsWith("ready "))
+        return;
+    const QDeadlineTimer deadline(10000);
+    while (!onAccessibilityBus(process_.processId()) && !deadline.hasExpired())
+        pump();
+    if (!deadline.hasExpired())
         window_ = line.mid(6).toULongLong();
 }
 
