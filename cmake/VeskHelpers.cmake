@@ -17,14 +17,25 @@ function(vesk_library name)
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
 endfunction()
 
-# vesk_test(NAME LABEL label SOURCES file... DEPS dep...): one test executable, registered test
-# by test with CTest. The shared test main isolates the user's folders.
+# vesk_test(NAME LABEL label [GUI] [RESOURCE_LOCK name] SOURCES file... DEPS dep...): one test
+# executable, registered test by test with CTest. The shared test main isolates the user's
+# folders; with GUI it runs the tests under a QGuiApplication on the X display (clipboard). Tests
+# that share a RESOURCE_LOCK never run at the same time (such as those that press keys on the
+# test desktop).
 function(vesk_test name)
-    cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "LABEL;RESOURCE_LOCK" "SOURCES;DEPS" ${ARGN})
     vesk_absolute_sources(sources ${ARG_SOURCES})
     add_executable(${name} ${sources})
-    target_link_libraries(${name} PRIVATE vesk_test_support ${ARG_DEPS})
-    gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABEL}" DISCOVERY_TIMEOUT 60)
+    if(ARG_GUI)
+        target_link_libraries(${name} PRIVATE vesk_test_support_gui ${ARG_DEPS})
+    else()
+        target_link_libraries(${name} PRIVATE vesk_test_support ${ARG_DEPS})
+    endif()
+    set(properties LABELS "${ARG_LABEL}")
+    if(ARG_RESOURCE_LOCK)
+        list(APPEND properties RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+    endif()
+    gtest_discover_tests(${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # Sources as absolute paths (other folders, such as the fuzz targets, reuse a library's list);

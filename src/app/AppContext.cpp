@@ -3,9 +3,11 @@
 #include "base/AppFiles.h"
 #include "dictionary/WordDictionary.h"
 #include "history/HistoryStore.h"
+#include "insert/TextInserter.h"
 #include "platform/QtScheduler.h"
 #include "platform/linux/ApertiumBackend.h"
 #include "platform/linux/Cld2LanguageDetector.h"
+#include "platform/linux/LinuxInsertionBackend.h"
 #include "platform/linux/LinuxPermissionsProbe.h"
 #include "platform/linux/PocketSphinxBackend.h"
 #include "platform/linux/PulseAudioInput.h"
@@ -70,6 +72,18 @@ PermissionsProbe& AppContext::permissionsProbe() {
     if (!permissionsProbe_)
         permissionsProbe_ = std::make_unique<LinuxPermissionsProbe>();
     return *permissionsProbe_;
+}
+
+LinuxInsertionBackend& AppContext::insertionBackend() {
+    if (!insertionBackend_)
+        insertionBackend_ = std::make_unique<LinuxInsertionBackend>(*scheduler_);
+    return *insertionBackend_;
+}
+
+TextInserter& AppContext::inserter() {
+    if (!inserter_)
+        inserter_ = std::make_unique<TextInserter>(insertionBackend());
+    return *inserter_;
 }
 
 TranslationBackend& AppContext::translationBackend() {

@@ -9,6 +9,8 @@ class WordDictionary;
 class HistoryStore;
 class AudioInput;
 class LanguageDetector;
+class LinuxInsertionBackend;
+class TextInserter;
 class LocalTranslator;
 class MultiLocaleRecognizer;
 class SpeechTranscriber;
@@ -43,6 +45,9 @@ class AppContext {
     SpeechBackend& speechBackend();
     LanguageDetector& languageDetector();
     PermissionsProbe& permissionsProbe();
+    // Writing into other applications (needs the GUI application object for the clipboard).
+    LinuxInsertionBackend& insertionBackend();
+    TextInserter& inserter();
     TranslationBackend& translationBackend();
     LocalTranslator& translator();
 
@@ -62,6 +67,8 @@ class AppContext {
     std::unique_ptr<SpeechBackend> speechBackend_;
     std::unique_ptr<LanguageDetector> languageDetector_;
     std::unique_ptr<PermissionsProbe> permissionsProbe_;
+    std::unique_ptr<LinuxInsertionBackend> insertionBackend_;
+    std::unique_ptr<TextInserter> inserter_;
     std::unique_ptr<TranslationBackend> translationBackend_;
     std::unique_ptr<LocalTranslator> translator_;
     std::unique_ptr<MultiLocaleRecognizer> recognizer_;

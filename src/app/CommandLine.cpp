@@ -3,6 +3,7 @@
 #include "app/CleanCommand.h"
 #include "app/DevicesCommand.h"
 #include "app/DownloadModelCommand.h"
+#include "app/InsertCommand.h"
 #include "app/ModelsCommand.h"
 #include "app/RecordCommand.h"
 #include "app/SpeechCommands.h"
@@ -61,6 +62,7 @@ const std::vector<Mode>& modes() {
         {"--download-model", "NAME",
          "download a Whisper model from the hub (HF_ENDPOINT: a mirror) and install it",
          DownloadModelCommand::run},
+        InsertCommand::mode(),
     };
     return all;
 }
@@ -82,7 +84,7 @@ Request parse(int argc, char** argv) {
         return request;
 
     // Command-line modes never open a window, even when started from a desktop session.
-    if (!request.mode || !request.mode->queriesDisplay) {
+    if (!request.mode || !(request.mode->queriesDisplay || request.mode->guiApplication)) {
         ::unsetenv("DISPLAY");
         ::unsetenv("WAYLAND_DISPLAY");
     }

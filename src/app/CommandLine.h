@@ -9,7 +9,8 @@ class AppContext;
 }
 
 // The command line gets the first chance at every start. A recognised mode runs without any
-// window (DISPLAY unset, QCoreApplication only), prints its report and returns an exit status.
+// window (DISPLAY unset, QCoreApplication only, unless it says otherwise), prints its report and
+// returns an exit status.
 namespace vesk::CommandLine {
 
 struct Mode {
@@ -22,6 +23,9 @@ struct Mode {
     // Keeps DISPLAY (and WAYLAND_DISPLAY) for a mode that only asks the X server questions (can the
     // keyboard be watched?). No mode ever opens a window: they all run under QCoreApplication.
     bool queriesDisplay = false;
+    // Runs under a QGuiApplication on the X display (without opening a window), for a mode that
+    // needs the clipboard. Without a display it gets a QCoreApplication all the same.
+    bool guiApplication = false;
 };
 
 // Every mode the program knows, in the order --help lists them.

@@ -9,4 +9,7 @@ QString root();
 // Whether a test desktop (X display, session bus, audio server) is available.
 bool hasDisplay();
 bool hasAudioServer();
+// Whether the tests run inside scripts/test-session, where every part of the test desktop must
+// be there: a test that needs one fails rather than skips when it is missing.
+bool inTestDesktop();
 } // namespace testenv

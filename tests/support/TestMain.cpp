@@ -6,6 +6,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#ifdef VESK_TEST_GUI
+#include <QGuiApplication>
+#endif
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -50,6 +53,9 @@ bool hasDisplay() {
 bool hasAudioServer() {
     return std::getenv("PULSE_SERVER") != nullptr;
 }
+bool inTestDesktop() {
+    return std::getenv("VESK_TEST_DESKTOP") != nullptr;
+}
 } // namespace testenv
 
 int main(int argc, char** argv) {
@@ -57,7 +63,19 @@ int main(int argc, char** argv) {
     if (std::getenv("VESK_TEST_DESKTOP"))
         ::testing::UnitTest::GetInstance()->listeners().Append(new SkipIsFailure);
     isolateUserFolders();
+#ifdef VESK_TEST_GUI
+    // The clipboard needs the GUI application; without a display the tests that need one fail
+    // or skip on their own.
+    std::unique_ptr<QCoreApplication> application;
+    if (testenv::hasDisplay()) {
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+#else
     QCoreApplication app(argc, argv);
+#endif
     QCoreApplication::setOrganizationName("Vesk");
     QCoreApplication::setApplicationName("Vesk");
     return RUN_ALL_TESTS();

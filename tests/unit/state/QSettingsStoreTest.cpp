@@ -1,4 +1,5 @@
 #include "state/QSettingsStore.h"
+#include "fakes/MemorySettingsStore.h"
 #include "state/Prefs.h"
 
 #include "support/TestEnvironment.h"
@@ -105,7 +106,7 @@ TEST(QSettingsStore, ReadingTheSettingsLeavesTheFileAsItWas) {
     {
         QSettingsStore store(path);
         // What `vesk --clean` does: load the preferences (which repairs what it must) and read.
-        Prefs prefs(store);
+        Prefs prefs(store, kRecommendedModel);
         EXPECT_EQ(prefs.hotKey(), HotKeyChoice::rightCommand);
         EXPECT_FALSE(prefs.soundsEnabled());
         // Writing what is stored, or removing what is not, is no change either.

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/InsertionBackend.h"
+#include "platform/Scheduler.h"
+
+#include <QObject>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace vesk {
+
+class AtspiFocus;
+class ClipboardPaster;
+
+// The three ways of writing on an X11 desktop: AT-SPI for accessibility, XTest for typing, the
+// Qt clipboard and an XTest Ctrl+V (Ctrl+Shift+V in a terminal) for pasting. Each talks to the
+// window that has the X input focus. The clipboard needs a QGuiApplication. Main thread.
+class LinuxInsertionBackend final : public QObject, public InsertionBackend {
+    Q_OBJECT
+  public:
+    // How long after typing the spare keys keep their characters, so that a busy window still
+    // reads the last key presses right (see XTestKeyboard::type).
+    static constexpr std::chrono::milliseconds kKeysReadDelay{500};
+
+    explicit LinuxInsertionBackend(Scheduler& scheduler, QObject* parent = nullptr);
+    ~LinuxInsertionBackend() override;
+
+    std::optional<FocusedWindow> focusedWindow() override;
+    WriteResult writeViaAccessibility(const QString& text) override;
+    WriteResult type(const QString& text) override;
+    WriteResult paste(const QString& text) override;
+
+    // Something of the user's is still to be put back: the clipboard after a paste, the empty
+    // spare keys after typing. Both come back on their own shortly.
+    bool restorePending() const;
+
+    // Terminals that expose no accessible role but paste with Ctrl+Shift+V, by window class.
+    static bool isTerminalClass(const QString& windowClass);
+
+  signals:
+    // Once nothing is pending any more: the user's clipboard is back (or was left alone because
+    // they copied something new) and the spare keys are empty.
+    void restored();
+
+  private:
+    AtspiFocus* focus();
+    void emptySpareKeys();
+    void noteRestored();
+
+    Scheduler& scheduler_;
+    std::unique_ptr<AtspiFocus> focus_;
+    std::unique_ptr<ClipboardPaster> clipboard_;
+    std::vector<unsigned char> keysInUse_;
+    Scheduler::TaskId emptyKeysTask_ = Scheduler::kNoTask;
+};
+
+} // namespace vesk

@@ -1,0 +1,153 @@
+#include "platform/linux/AtspiRef.h"
+
+#include "TextTarget.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "platform/linux/XConnection.h"
+
+namespace {
+
+QString hex(const QString& text) {
+    return QString::fromLatin1(text.toUtf8().toHex());
+}
+
+QString fromHex(QStringView hex) {
+    return QString::fromUtf8(QByteArray::fromHex(hex.toLatin1()));
+}
+
+// Whether the application of process `pid` is on the accessibility bus yet: it registers there
+// on its own time after its window shows.
+bool onAccessibilityBus(qint64 pid) {
+    atspi_init();
+    vesk::AtspiRef<AtspiAccessible> desktop(atspi_get_desktop(0));
+    GError* error = nullptr;
+    const gint count = atspi_accessible_get_child_count(desktop.get(), &error);
+    for (gint i = 0; !vesk::failed(error) && i < count; ++i) {
+        vesk::AtspiRef<AtspiAccessible> app(
+            atspi_accessible_get_child_at_index(desktop.get(), i, &error));
+        if (app && !vesk::failed(error) &&
+            qint64(atspi_accessible_get_process_id(app.get(), &error)) == pid &&
+            !vesk::failed(error))
+            return true;
+    }
+    g_clear_error(&error);
+    return false;
+}
+
+// Runs the test's own event loop for a moment between two looks at the other process: the test
+// may be serving the clipboard it is waiting on.
+void pump() {
+    QEventLoop loop;
+    QTimer::singleShot(10, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+TextTarget::TextTarget(Toolkit toolkit) {
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start(toolkit == Toolkit::gtk ? GTK_TEXT_TARGET : QT_TEXT_TARGET, QStringList());
+    if (!process_.waitForStarted(10000))
+        return;
+    const QString line = ask(QString());
+    if (!line.startsWith("ready "))
+        return;
+    const QDeadlineTimer deadline(10000);
+    while (!onAccessibilityBus(process_.processId()) && !deadline.hasExpired())
+        pump();
+    if (!deadline.hasExpired())
+        window_ = line.mid(6).toULongLong();
+}
+
+TextTarget::~TextTarget() {
+    if (process_.state() == QProcess::NotRunning)
+        return;
+    process_.write("quit\n");
+    if (!process_.waitForFinished(5000))
+        process_.kill();
+    process_.waitForFinished(5000);
+}
+
+QString TextTarget::ask(const QString& line) {
+    if (!line.isEmpty())
+        process_.write((line + "\n").toUtf8());
+    const QDeadlineTimer deadline(10000);
+    while (!process_.canReadLine() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents();
+        process_.waitForReadyRead(20);
+    }
+    return QString::fromUtf8(process_.readLine()).trimmed();
+}
+
+void TextTarget::set(const QString& field, const QString& text) {
+    ask("set " + field + " " + hex(text));
+}
+
+void TextTarget::select(const QString& field, int start, int end) {
+    ask(QStringLiteral("select %1 %2 %3").arg(field).arg(start).arg(end));
+}
+
+void TextTarget::caret(const QString& field, int position) {
+    ask(QStringLiteral("caret %1 %2").arg(field).arg(position));
+}
+
+bool TextTarget::focus(const QString& field) {
+    ask("focus " + field);
+    const vesk::XConnection display = vesk::openXConnection();
+    if (!display)
+        return false;
+    const QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired()) {
+        // No window manager runs on the test desktop: the window gets the input focus directly,
+        // again until it has it (a window that is not mapped yet refuses it).
+        {
+            vesk::XErrorTrap trap(display.get());
+            XSetInputFocus(display.get(), Window(window_), RevertToParent, CurrentTime);
+        }
+        if (ask("focused") == "focused " + field)
+            return true;
+        pump();
+    }
+    return false;
+}
+
+QString TextTarget::value(const QString& field) {
+    const QString line = ask("get " + field);
+    return line.startsWith("value") ? fromHex(QStringView(line).mid(5).trimmed()) : line;
+}
+
+int TextTarget::position(const QString& field) {
+    return ask("position " + field).mid(9).toInt();
+}
+
+QString TextTarget::valueOnceEqual(const QString& field, const QString& expected) {
+    const QDeadlineTimer deadline(8000);
+    QString last = value(field);
+    while (last != expected && !deadline.hasExpired()) {
+        pump();
+        last = value(field);
+    }
+    return last;
+}
+
+QString TextTarget::clipboard() {
+    QProcess reader;
+    reader.start(QT_TEXT_TARGET, {"--print-clipboard"});
+    // Its questions to the clipboard's owner may be for this process: keep serving meanwhile.
+    const QDeadlineTimer deadline(10000);
+    while (!reader.waitForFinished(20) && !deadline.hasExpired())
+        QCoreApplication::processEvents();
+    return QString::fromUtf8(reader.readAllStandardOutput()).trimmed();
+}
+
+void TextTarget::copyRichText() {
+    ask("clip-set-multi");
+}
+
+void TextTarget::copy(const QString& text) {
+    ask("clip-set " + hex(text));
+}
