@@ -1,0 +1,62 @@
+#include "base/InsertMethod.h"
+
+#include <QCoreApplication>
+
+namespace vesk::InsertMethods {
+
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("InsertMethod", text);
+}
+
+} // namespace
+
+QString rawValue(InsertMethod method) {
+    switch (method) {
+    case InsertMethod::accessibility:
+        return QStringLiteral("accessibility");
+    case InsertMethod::typed:
+        return QStringLiteral("typed");
+    case InsertMethod::clipboard:
+        return QStringLiteral("clipboard");
+    }
+    return QString();
+}
+
+QString status(InsertMethod method, qsizetype count, const std::optional<QString>& target) {
+    const QString n = QString::number(count);
+    if (target) {
+        switch (method) {
+        case InsertMethod::accessibility:
+            return tr("%1 characters inserted in %2.").arg(n, *target);
+        case InsertMethod::typed:
+            return tr("%1 characters typed in %2.").arg(n, *target);
+        case InsertMethod::clipboard:
+            return tr("%1 characters pasted in %2.").arg(n, *target);
+        }
+    }
+    switch (method) {
+    case InsertMethod::accessibility:
+        return tr("%1 characters inserted.").arg(n);
+    case InsertMethod::typed:
+        return tr("%1 characters typed.").arg(n);
+    case InsertMethod::clipboard:
+        return tr("%1 characters pasted.").arg(n);
+    }
+    return QString();
+}
+
+QString lastTranscriptStatus(InsertMethod method) {
+    switch (method) {
+    case InsertMethod::accessibility:
+        return tr("Last transcript inserted.");
+    case InsertMethod::typed:
+        return tr("Last transcript typed.");
+    case InsertMethod::clipboard:
+        return tr("Last transcript pasted.");
+    }
+    return QString();
+}
+
+} // namespace vesk::InsertMethods

@@ -1,0 +1,110 @@
+#include "insert/TextInserter.h"
+
+#include <QCoreApplication>
+#include <QTextBoundaryFinder>
+
+namespace vesk {
+
+namespace {
+
+// Characters as the user counts them (grapheme clusters), stopping once past `limit`.
+bool longerThan(const QString& text, qsizetype limit) {
+    if (text.size() <= limit)
+        return false;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1) {
+        if (++count > limit)
+            return true;
+    }
+    return false;
+}
+
+// The ways as the command line names them.
+QString wayName(InsertMethod method) {
+    switch (method) {
+    case InsertMethod::accessibility:
+        return QStringLiteral("accessibility");
+    case InsertMethod::typed:
+        return QStringLiteral("typing");
+    case InsertMethod::clipboard:
+        return QStringLiteral("paste");
+    }
+    return QString();
+}
+
+} // namespace
+
+TextInserter::TextInserter(InsertionBackend& backend) : backend_(backend) {
+}
+
+std::optional<FocusedWindow> TextInserter::captureFocus() {
+    return backend_.focusedWindow();
+}
+
+InsertOutcome TextInserter::insert(const QString& text, bool allowClipboard,
+                                   const std::optional<FocusedWindow>& expected) {
+    InsertOutcome outcome;
+    if (text.isEmpty())
+        return outcome;
+    if (expected && backend_.focusedWindow() != expected) {
+        outcome.windowChanged = true;
+        return outcome;
+    }
+
+    auto tryWay = [&](InsertMethod method) {
+        const WriteResult result = attempt(method, text);
+        if (result.written)
+            outcome.method = method;
+        else
+            outcome.problems << wayName(method) + ": " + result.problem;
+        return result.written;
+    };
+
+    if (tryWay(InsertMethod::accessibility))
+        return outcome;
+    if (allowClipboard) {
+        const bool longText = longerThan(text, kTypingLimit);
+        if (longText && tryWay(InsertMethod::clipboard))
+            return outcome;
+        if (tryWay(InsertMethod::typed))
+            return outcome;
+        if (!longText)
+            tryWay(InsertMethod::clipboard);
+        return outcome;
+    }
+    tryWay(InsertMethod::typed);
+    return outcome;
+}
+
+InsertOutcome TextInserter::insertVia(InsertMethod method, const QString& text) {
+    InsertOutcome outcome;
+    if (text.isEmpty())
+        return outcome;
+    const WriteResult result = attempt(method, text);
+    if (result.written)
+        outcome.method = method;
+    else
+        outcome.problems << wayName(method) + ": " + result.problem;
+    return outcome;
+}
+
+QString TextInserter::windowChangedStatus() {
+    return QCoreApplication::translate("TextInserter",
+                                       "Vesk did not write: the window changed. The text is in "
+                                       "the history.");
+}
+
+WriteResult TextInserter::attempt(InsertMethod method, const QString& text) {
+    switch (method) {
+    case InsertMethod::accessibility:
+        return backend_.writeViaAccessibility(text);
+    case InsertMethod::typed:
+        return backend_.type(text);
+    case InsertMethod::clipboard:
+        return backend_.paste(text);
+    }
+    return WriteResult::failed(QStringLiteral("unknown way of writing"));
+}
+
+} // namespace vesk

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "base/InsertMethod.h"
+#include "platform/InsertionBackend.h"
+
+#include <QStringList>
+#include <optional>
+
+namespace vesk {
+
+// What became of one insertion.
+struct InsertOutcome {
+    // How the text went in; nothing when it did not.
+    std::optional<InsertMethod> method;
+    // Nothing was written because another window has the focus than the one captured.
+    bool windowChanged = false;
+    // Why each way that was tried failed, in the order tried (for logs and the command line).
+    QStringList problems;
+
+    explicit operator bool() const { return method.has_value(); }
+};
+
+// Puts a finished transcript at the caret of the focused application, trying the ways of
+// writing in a fixed order: accessibility, then typing, then (when the user allows it) the
+// clipboard. Main thread.
+class TextInserter {
+  public:
+    // Texts longer than this go to the clipboard before typing is tried, when it is allowed:
+    // typing them would take long.
+    static constexpr qsizetype kTypingLimit = 400;
+
+    explicit TextInserter(InsertionBackend& backend);
+
+    // The window with the keyboard focus, to be captured when a dictation starts and handed to
+    // insert() when its text is ready.
+    std::optional<FocusedWindow> captureFocus();
+
+    // Inserts `text` and says how. When `expected` is given and another window has the focus
+    // now (or the focus cannot be read any more), nothing is written: text typed into the wrong
+    // window can do harm. Without `expected` (re-inserting the last transcript) the text goes
+    // wherever the focus is. An empty text writes nothing.
+    InsertOutcome insert(const QString& text, bool allowClipboard,
+                         const std::optional<FocusedWindow>& expected = std::nullopt);
+
+    // Inserts through one way only (for checking a desktop from the command line).
+    InsertOutcome insertVia(InsertMethod method, const QString& text);
+
+    // The status line when nothing was written because the window changed.
+    static QString windowChangedStatus();
+
+  private:
+    WriteResult attempt(InsertMethod method, const QString& text);
+
+    InsertionBackend& backend_;
+};
+
+} // namespace vesk
