@@ -108,12 +108,20 @@ void AppState::cycleSessionPin() {
     setSessionPin(next);
 }
 
+QString AppState::grantMicrophoneMessage() {
+    return QCoreApplication::translate("AppState", "Grant Microphone in Sound Settings.");
+}
+
+QString AppState::grantAccessibilityMessage() {
+    return QCoreApplication::translate("AppState",
+                                       "Grant Accessibility in Accessibility Settings.");
+}
+
 std::optional<QString> AppState::missingPermission() const {
     if (!micGranted_)
-        return QCoreApplication::translate("AppState", "Grant Microphone in Sound Settings.");
+        return grantMicrophoneMessage();
     if (!accessibilityGranted_)
-        return QCoreApplication::translate("AppState",
-                                           "Grant Accessibility in Accessibility Settings.");
+        return grantAccessibilityMessage();
     if (!speechGranted_)
         return QCoreApplication::translate("AppState",
                                            "Install Speech Recognition with the package manager.");

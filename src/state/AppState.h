@@ -64,6 +64,10 @@ class AppState : public QObject {
     // Steps the pinned write language through none, language A, language B.
     void cycleSessionPin();
 
+    // The messages shown when the microphone or accessibility is missing.
+    static QString grantMicrophoneMessage();
+    static QString grantAccessibilityMessage();
+
     // The message for the first missing permission, or nothing.
     std::optional<QString> missingPermission() const;
     // A write-mode target can only come from the language detected in the speech.

@@ -18,6 +18,9 @@ class QSettingsStore final : public SettingsStore {
     void setValue(const QString& key, const QVariant& value) override;
     void remove(const QString& key) override;
 
+    // The file the settings live in.
+    QString fileName() const { return settings_.fileName(); }
+
   private:
     QSettings settings_;
 };

@@ -127,6 +127,15 @@ void SpeechTranscriber::runTranscribe(const QString& filePath, ResultCompletion 
         });
 }
 
+void SpeechTranscriber::runWrite(const QString&, const QString& target,
+                                 ResultCompletion completion) {
+    Q_ASSERT(MainThread::isCurrent());
+    if (settings_.speechSettings().engine == QLatin1String("whisper"))
+        completion(RecognitionFailure(VeskSpeechError::translationUnavailable(target)));
+    else
+        completion(RecognitionFailure(VeskSpeechError::translationRequiresWhisper()));
+}
+
 void SpeechTranscriber::cleanAndDeliver(const QString& raw, const QList<DictionaryEntry>& entries,
                                         bool removeFillers,
                                         std::function<TranscriptResult(QString)> makeResult,

@@ -3,6 +3,7 @@
 #include "base/Executor.h"
 #include "base/SpeechSettings.h"
 #include "dictionary/DictionaryEntry.h"
+#include "stt/DictationRecognition.h"
 #include "stt/MultiLocaleRecognizer.h"
 #include "stt/RecognitionFailure.h"
 #include "stt/TranscriptResult.h"
@@ -18,11 +19,11 @@ namespace vesk {
 class WordDictionary;
 // Routes each dictation to the recogniser the user chose (the system's or Whisper), then
 // applies the user's dictionary and the cleanup, and fills in the transcript's record.
-class SpeechTranscriber : public QObject {
+class SpeechTranscriber : public QObject, public DictationRecognition {
     Q_OBJECT
   public:
-    using ResultOutcome = std::variant<TranscriptResult, RecognitionFailure>;
-    using ResultCompletion = std::function<void(const ResultOutcome&)>;
+    using ResultOutcome = DictationRecognition::Outcome;
+    using ResultCompletion = DictationRecognition::Completion;
 
     // The name results of the system recogniser carry.
     static inline const QString kSystemModelName = QStringLiteral("PocketSphinx");
@@ -37,7 +38,13 @@ class SpeechTranscriber : public QObject {
     // the settings, applies the dictionary and the cleanup, and delivers the result (mode
     // transcribe) or the recogniser's error unchanged, on the main thread. Recognition and
     // cleanup run off the main thread.
-    void runTranscribe(const QString& filePath, ResultCompletion completion);
+    void runTranscribe(const QString& filePath, ResultCompletion completion) override;
+
+    // Write mode. Translation is not built yet: the system recogniser reports that writing in
+    // another language needs the Whisper engine, and the Whisper engine that it cannot write
+    // `target` on this computer. Main thread; the completion runs at once.
+    void runWrite(const QString& filePath, const QString& target,
+                  ResultCompletion completion) override;
 
     // The system recogniser's text for a dictation, not yet cleaned: the settings' languages and
     // punctuation, the dictionary's spoken forms as contextual strings.
