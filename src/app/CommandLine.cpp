@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "app/CleanCommand.h"
+#include "app/ControlCommand.h"
 #include "app/DevicesCommand.h"
 #include "app/RecordCommand.h"
 #include "app/SpeechCommands.h"
@@ -17,7 +18,8 @@ namespace {
 int printHelp(AppContext&, const QStringList&) {
     QTextStream out(stdout);
     out << "Vesk: hold a key, speak, let go; the text appears at the caret.\n\n"
-        << "Usage: vesk                 start the dictation app\n";
+        << "Usage: vesk [--verbose]     start the dictation app (--verbose: the log shows "
+           "the dictated text too)\n";
     for (const Mode& mode : modes()) {
         const QString left =
             mode.option + (mode.synopsis.isEmpty() ? QString() : " " + mode.synopsis);
@@ -30,18 +32,23 @@ int printHelp(AppContext&, const QStringList&) {
 
 // Each feature adds its own line here; the mode's code lives beside the feature.
 const std::vector<Mode>& modes() {
-    static const std::vector<Mode> all = {
-        {"--help", "", "show this help", printHelp},
-        {"--devices", "", "list the input devices (the default marked)", DevicesCommand::run},
-        {"--record", RecordCommand::kSynopsis, RecordCommand::kSummary, RecordCommand::run},
-        SpeechCommands::permissionsMode(),
-        SpeechCommands::localesMode(),
-        SpeechCommands::transcribeMode(),
-        {"--clean", "TEXT|- [--language L]",
-         "print TEXT (\"-\": standard input) as Vesk would insert it; L is both (default), "
-         "english, spanish or other",
-         CleanCommand::run},
-    };
+    static const std::vector<Mode> all = [] {
+        std::vector<Mode> list = {
+            {"--help", "", "show this help", printHelp},
+            {"--devices", "", "list the input devices (the default marked)", DevicesCommand::run},
+            {"--record", RecordCommand::kSynopsis, RecordCommand::kSummary, RecordCommand::run},
+            SpeechCommands::permissionsMode(),
+            SpeechCommands::localesMode(),
+            SpeechCommands::transcribeMode(),
+            {"--clean", "TEXT|- [--language L]",
+             "print TEXT (\"-\": standard input) as Vesk would insert it; L is both (default), "
+             "english, spanish or other",
+             CleanCommand::run},
+        };
+        for (Mode& control : ControlCommand::modes())
+            list.push_back(std::move(control));
+        return list;
+    }();
     return all;
 }
 
@@ -50,6 +57,10 @@ Request parse(int argc, char** argv) {
     if (argc < 2)
         return request;
     request.option = QString::fromLocal8Bit(argv[1]);
+    if (request.option == QLatin1String("--verbose")) {
+        request.verbose = true;
+        return request;
+    }
     for (const Mode& mode : modes()) {
         if (mode.option == request.option || (request.option == "-h" && mode.option == "--help"))
             request.mode = &mode;

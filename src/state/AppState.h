@@ -94,6 +94,10 @@ class AppState : public QObject {
 
   private:
     template <typename T> void update(T& field, const T& value, void (AppState::*signal)());
+    // Sets a field without telling anyone; true when it changed.
+    template <typename T> static bool assign(T& field, const T& value);
+    // Emits `signal`, then changed().
+    void notify(void (AppState::*signal)());
 
     Prefs& prefs_;
     PermissionsProbe& permissions_;
