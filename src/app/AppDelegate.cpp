@@ -39,9 +39,10 @@ void AppDelegate::start() {
     // Until onboarding has been through its steps the hotkeys stay unarmed; the onboarding
     // window arms them when it is done.
     qCInfo(lcApp).noquote()
-        << "Hotkeys not armed: onboarding is not complete. Vesk has no onboarding window yet; "
-           "set onboardingComplete=true under [General] in "
-        << context_.settingsFile() << " to arm them.";
+        << QStringLiteral("Hotkeys not armed: onboarding is not complete. Vesk has no onboarding "
+                          "window yet; set onboardingComplete=true under [General] in %1 to arm "
+                          "them.")
+               .arg(context_.settingsFile());
 }
 
 void AppDelegate::stop() {

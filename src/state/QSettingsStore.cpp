@@ -3,7 +3,8 @@
 namespace vesk {
 
 QSettingsStore::QSettingsStore()
-    : settings_(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vesk"),
+    // The native format is INI text on Linux, in Vesk.conf (IniFormat would name it Vesk.ini).
+    : settings_(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vesk"),
                 QStringLiteral("Vesk")) {
 }
 

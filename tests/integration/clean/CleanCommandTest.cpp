@@ -43,7 +43,7 @@ TEST(CleanCommand, PrintsWhatWouldBeInsertedWithTheUsersDictionaryAndSettings) {
     EXPECT_EQ(run.out.toStdString(), "Um comma\n");
 
     {
-        QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Vesk", "Vesk");
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Vesk", "Vesk");
         settings.setValue("removeFillers", false);
     }
     EXPECT_EQ(vesk({"--clean", "um, so comma ok"}).out.toStdString(), "Um, so, ok\n");
