@@ -1,21 +1,33 @@
 #include "app/AppContext.h"
 
+#include "app/AppLog.h"
+#include "app/DictationController.h"
+#include "app/DictationService.h"
+#include "app/LoggingDictationWindows.h"
+#include "app/Sound.h"
+#include "audio/Recorder.h"
 #include "base/AppFiles.h"
 #include "dictionary/WordDictionary.h"
 #include "history/HistoryStore.h"
+#include "hotkey/HotKeyCenter.h"
 #include "insert/TextInserter.h"
 #include "platform/QtScheduler.h"
 #include "platform/linux/ApertiumBackend.h"
+#include "platform/linux/CanberraSoundPlayer.h"
 #include "platform/linux/Cld2LanguageDetector.h"
+#include "platform/linux/KeySourceChooser.h"
 #include "platform/linux/LinuxInsertionBackend.h"
 #include "platform/linux/LinuxPermissionsProbe.h"
 #include "platform/linux/PocketSphinxBackend.h"
 #include "platform/linux/PulseAudioInput.h"
+#include "state/AppState.h"
 #include "state/Prefs.h"
 #include "state/QSettingsStore.h"
+#include "stt/LocalTextTranslator.h"
 #include "stt/LocalTranslator.h"
 #include "stt/LocalWhisperEngine.h"
 #include "stt/MultiLocaleRecognizer.h"
+#include "stt/SpeechAvailability.h"
 #include "stt/SpeechTranscriber.h"
 #include "stt/WhisperModels.h"
 #include "stt/WhisperTranscriber.h"
@@ -30,12 +42,16 @@ AppContext::AppContext()
       history_(std::make_unique<HistoryStore>(HistoryStore::defaultPath())) {
 }
 
-// Members go in the reverse order of their creation: the recogniser's workers stop before the
-// stores and the settings they might still read.
+// Members go in the reverse order of their creation: the controller first, then the
+// recogniser's workers, before the stores and the settings they might still read.
 AppContext::~AppContext() = default;
 
 Scheduler& AppContext::scheduler() {
     return *scheduler_;
+}
+
+QString AppContext::settingsFile() const {
+    return settingsStore_->fileName();
 }
 
 Prefs& AppContext::prefs() {
@@ -72,6 +88,12 @@ PermissionsProbe& AppContext::permissionsProbe() {
     if (!permissionsProbe_)
         permissionsProbe_ = std::make_unique<LinuxPermissionsProbe>();
     return *permissionsProbe_;
+}
+
+SoundPlayer& AppContext::soundPlayer() {
+    if (!soundPlayer_)
+        soundPlayer_ = std::make_unique<CanberraSoundPlayer>();
+    return *soundPlayer_;
 }
 
 LinuxInsertionBackend& AppContext::insertionBackend() {
@@ -121,6 +143,85 @@ SpeechTranscriber& AppContext::transcriber() {
             SpeechTranscriber::Translation{&translator(), &languageDetector()});
     }
     return *transcriber_;
+}
+
+void AppContext::buildDictation(bool verboseLog) {
+    if (controller_)
+        return;
+    // The state reads the permissions and starts a scan of the installed languages.
+    speechAvailability_ = std::make_unique<SpeechAvailability>(speechBackend());
+    state_ =
+        std::make_unique<AppState>(*prefs_, permissionsProbe(), *speechAvailability_, *scheduler_);
+    sound_ = std::make_unique<Sound>(*prefs_, soundPlayer());
+    recorder_ = std::make_unique<Recorder>(audioInput(), scheduler_->clock());
+
+    // The models of the languages in use load and warm up on the recogniser's workers now,
+    // while nobody waits for them.
+    recognizer().prepare(prefs_->recognizerLocales());
+    SpeechTranscriber& recognition = transcriber();
+    dictationTranslator_ = std::make_unique<LocalTextTranslator>(translator());
+    TextInserter& textInserter = inserter();
+
+    KeySourceChooser::Choice keys = KeySourceChooser::choose(*scheduler_);
+    qCInfo(lcApp).noquote()
+        << QStringLiteral("Key source: %1 (%2).").arg(keys.source->name(), keys.reason);
+    keySource_ = std::move(keys.source);
+    hotKeys_ = std::make_unique<HotKeyCenter>(*keySource_, *scheduler_);
+    windows_ = std::make_unique<LoggingDictationWindows>(*prefs_);
+
+    controller_ = std::make_unique<DictationController>(DictationController::Collaborators{
+        .state = *state_,
+        .prefs = *prefs_,
+        .dictionary = *dictionary_,
+        .history = *history_,
+        .recorder = *recorder_,
+        .recognition = recognition,
+        .translator = *dictationTranslator_,
+        .inserter = textInserter,
+        .hotKeys = *hotKeys_,
+        .keys = *keySource_,
+        .sound = *sound_,
+        .windows = *windows_,
+        .scheduler = *scheduler_,
+        .cleanupExecutor = {},
+        .verboseLog = verboseLog,
+    });
+    dictationService_ = std::make_unique<DictationService>(*controller_);
+}
+
+AppState& AppContext::state() {
+    Q_ASSERT(state_);
+    return *state_;
+}
+
+Recorder& AppContext::recorder() {
+    Q_ASSERT(recorder_);
+    return *recorder_;
+}
+
+KeyEventSource& AppContext::keySource() {
+    Q_ASSERT(keySource_);
+    return *keySource_;
+}
+
+HotKeyCenter& AppContext::hotKeys() {
+    Q_ASSERT(hotKeys_);
+    return *hotKeys_;
+}
+
+DictationWindows& AppContext::windows() {
+    Q_ASSERT(windows_);
+    return *windows_;
+}
+
+DictationController& AppContext::controller() {
+    Q_ASSERT(controller_);
+    return *controller_;
+}
+
+DictationService& AppContext::dictationService() {
+    Q_ASSERT(dictationService_);
+    return *dictationService_;
 }
 
 } // namespace vesk

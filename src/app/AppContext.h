@@ -5,30 +5,42 @@
 
 namespace vesk {
 
-class WordDictionary;
-class HistoryStore;
+class AppState;
 class AudioInput;
-class LanguageDetector;
+class DictationController;
+class DictationService;
+class DictationWindows;
+class HistoryStore;
+class HotKeyCenter;
 class LinuxInsertionBackend;
-class TextInserter;
 class LocalTranslator;
+class KeyEventSource;
+class LanguageDetector;
 class MultiLocaleRecognizer;
-class SpeechTranscriber;
-class WhisperTranscriber;
 class PermissionsProbe;
 class Prefs;
 class QtScheduler;
+class Recorder;
 class Scheduler;
-class SettingsStore;
+class QSettingsStore;
+class Sound;
+class SoundPlayer;
+class SpeechAvailability;
 class SpeechBackend;
+class SpeechTranscriber;
+class TextInserter;
+class TextTranslator;
 class TranslationBackend;
+class WhisperTranscriber;
+class WordDictionary;
 
 // The one object graph of a running Vesk, built in main() once the Qt application object exists
 // and handed to the app or to the command-line mode that runs. It owns every long-lived object;
 // each receives its collaborators from here in its constructor, and nothing reaches for a global.
 // The settings, the scheduler and the stores are made at once (in this order); the platform
 // backends that cost something to start (the recogniser's models) on first use, so a
-// command-line mode pays only for what it needs.
+// command-line mode pays only for what it needs. The running app adds the dictation's objects
+// with buildDictation().
 class AppContext {
   public:
     AppContext();
@@ -38,6 +50,8 @@ class AppContext {
 
     Scheduler& scheduler();
     Prefs& prefs();
+    // Where the settings are stored (~/.config/Vesk/Vesk.conf).
+    QString settingsFile() const;
     WordDictionary& dictionary();
     HistoryStore& history();
 
@@ -45,9 +59,11 @@ class AppContext {
     SpeechBackend& speechBackend();
     LanguageDetector& languageDetector();
     PermissionsProbe& permissionsProbe();
+    SoundPlayer& soundPlayer();
     // Writing into other applications (needs the GUI application object for the clipboard).
     LinuxInsertionBackend& insertionBackend();
     TextInserter& inserter();
+    // On-device translation.
     TranslationBackend& translationBackend();
     LocalTranslator& translator();
 
@@ -57,9 +73,25 @@ class AppContext {
     WhisperTranscriber& whisper();
     SpeechTranscriber& transcriber();
 
+    // Builds what a dictation needs, in the order it is needed: the application state (which
+    // reads the permissions and scans the languages), the sounds, the recorder, the recogniser
+    // (its models loaded and warmed on its workers at once), the inserter, the key source and
+    // the hotkey center, then the controller that joins them and its D-Bus service. The hotkeys
+    // are not armed here: the app decides that. `verboseLog`: the dictation log shows the text.
+    void buildDictation(bool verboseLog);
+
+    // The dictation's objects; buildDictation() must have run.
+    AppState& state();
+    Recorder& recorder();
+    KeyEventSource& keySource();
+    HotKeyCenter& hotKeys();
+    DictationWindows& windows();
+    DictationController& controller();
+    DictationService& dictationService();
+
   private:
     std::unique_ptr<QtScheduler> scheduler_;
-    std::unique_ptr<SettingsStore> settingsStore_;
+    std::unique_ptr<QSettingsStore> settingsStore_;
     std::unique_ptr<Prefs> prefs_;
     std::unique_ptr<WordDictionary> dictionary_;
     std::unique_ptr<HistoryStore> history_;
@@ -67,6 +99,7 @@ class AppContext {
     std::unique_ptr<SpeechBackend> speechBackend_;
     std::unique_ptr<LanguageDetector> languageDetector_;
     std::unique_ptr<PermissionsProbe> permissionsProbe_;
+    std::unique_ptr<SoundPlayer> soundPlayer_;
     std::unique_ptr<LinuxInsertionBackend> insertionBackend_;
     std::unique_ptr<TextInserter> inserter_;
     std::unique_ptr<TranslationBackend> translationBackend_;
@@ -74,6 +107,19 @@ class AppContext {
     std::unique_ptr<MultiLocaleRecognizer> recognizer_;
     std::unique_ptr<WhisperTranscriber> whisper_;
     std::unique_ptr<SpeechTranscriber> transcriber_;
+
+    // The dictation, in creation order; destroyed in reverse, so the controller (which deletes
+    // its recordings) goes before everything it uses.
+    std::unique_ptr<SpeechAvailability> speechAvailability_;
+    std::unique_ptr<AppState> state_;
+    std::unique_ptr<Sound> sound_;
+    std::unique_ptr<Recorder> recorder_;
+    std::unique_ptr<TextTranslator> dictationTranslator_;
+    std::unique_ptr<KeyEventSource> keySource_;
+    std::unique_ptr<HotKeyCenter> hotKeys_;
+    std::unique_ptr<DictationWindows> windows_;
+    std::unique_ptr<DictationController> controller_;
+    std::unique_ptr<DictationService> dictationService_;
 };
 
 } // namespace vesk

@@ -1,30 +1,24 @@
 #pragma once
 
 #include <QObject>
-#include <memory>
 
 namespace vesk {
 
 class AppContext;
-class HotKeyCenter;
-class KeyEventSource;
 
-// Starts the running app from the application context: chooses the key source and arms the
-// hotkeys the settings name, following changes to them.
+// Starts and stops the running app: builds the dictation in the application context, puts
+// its control interface on the session bus, and arms the hotkeys once onboarding is complete.
 class AppDelegate : public QObject {
     Q_OBJECT
   public:
-    explicit AppDelegate(AppContext& context, QObject* parent = nullptr);
-    ~AppDelegate() override;
+    AppDelegate(AppContext& context, bool verboseLog, QObject* parent = nullptr);
     void start();
+    // Stops the hotkeys and the recorder and deletes the recordings; nothing is written after.
+    void stop();
 
   private:
-    void armHotKeys();
-
     AppContext& context_;
-    std::unique_ptr<KeyEventSource> keys_;
-    std::unique_ptr<HotKeyCenter> hotKeys_;
-    bool waitingToArm_ = false;
+    bool verboseLog_;
 };
 
 } // namespace vesk

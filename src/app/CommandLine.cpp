@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "app/CleanCommand.h"
+#include "app/ControlCommand.h"
 #include "app/DevicesCommand.h"
 #include "app/DownloadModelCommand.h"
 #include "app/InsertCommand.h"
@@ -23,7 +24,9 @@ namespace {
 
 int printHelp(AppContext&, const QStringList&) {
     // The summaries start in one column, just past the longest option and its synopsis.
-    std::vector<std::pair<QString, QString>> rows{{QString(), "start the dictation app"}};
+    std::vector<std::pair<QString, QString>> rows{
+        {QString(),
+         "start the dictation app (vesk --verbose: its log shows the dictated text too)"}};
     qsizetype width = 0;
     for (const Mode& mode : modes()) {
         const QString left =
@@ -44,26 +47,31 @@ int printHelp(AppContext&, const QStringList&) {
 
 // Each feature adds its own line here; the mode's code lives beside the feature.
 const std::vector<Mode>& modes() {
-    static const std::vector<Mode> all = {
-        {"--help", "", "show this help", printHelp},
-        {"--devices", "", "list the input devices (the default marked)", DevicesCommand::run},
-        {"--record", RecordCommand::kSynopsis, RecordCommand::kSummary, RecordCommand::run},
-        SpeechCommands::permissionsMode(),
-        SpeechCommands::localesMode(),
-        SpeechCommands::transcribeMode(),
-        {"--clean", "TEXT|- [--language L]",
-         "print TEXT (\"-\": standard input) as Vesk would insert it; L is both (default), "
-         "english, spanish or other",
-         CleanCommand::run},
-        {"--translate", TranslateCommand::kSynopsis, TranslateCommand::kSummary,
-         TranslateCommand::run},
-        {"--models", "", "list the Whisper models: offered, default, installed with sizes",
-         ModelsCommand::run},
-        {"--download-model", "NAME",
-         "download a Whisper model from the hub (HF_ENDPOINT: a mirror) and install it",
-         DownloadModelCommand::run},
-        InsertCommand::mode(),
-    };
+    static const std::vector<Mode> all = [] {
+        std::vector<Mode> list = {
+            {"--help", "", "show this help", printHelp},
+            {"--devices", "", "list the input devices (the default marked)", DevicesCommand::run},
+            {"--record", RecordCommand::kSynopsis, RecordCommand::kSummary, RecordCommand::run},
+            SpeechCommands::permissionsMode(),
+            SpeechCommands::localesMode(),
+            SpeechCommands::transcribeMode(),
+            {"--clean", "TEXT|- [--language L]",
+             "print TEXT (\"-\": standard input) as Vesk would insert it; L is both (default), "
+             "english, spanish or other",
+             CleanCommand::run},
+            {"--translate", TranslateCommand::kSynopsis, TranslateCommand::kSummary,
+             TranslateCommand::run},
+            {"--models", "", "list the Whisper models: offered, default, installed with sizes",
+             ModelsCommand::run},
+            {"--download-model", "NAME",
+             "download a Whisper model from the hub (HF_ENDPOINT: a mirror) and install it",
+             DownloadModelCommand::run},
+            InsertCommand::mode(),
+        };
+        for (Mode& control : ControlCommand::modes())
+            list.push_back(std::move(control));
+        return list;
+    }();
     return all;
 }
 
@@ -72,6 +80,10 @@ Request parse(int argc, char** argv) {
     if (argc < 2)
         return request;
     request.option = QString::fromLocal8Bit(argv[1]);
+    if (request.option == QLatin1String("--verbose")) {
+        request.verbose = true;
+        return request;
+    }
     for (const Mode& mode : modes()) {
         if (mode.option == request.option || (request.option == "-h" && mode.option == "--help"))
             request.mode = &mode;

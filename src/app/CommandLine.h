@@ -36,6 +36,8 @@ struct Request {
     enum class Kind { app, mode, unknown } kind = Kind::app;
     const Mode* mode = nullptr;
     QString option; // as typed
+    // The app was started with --verbose: its log shows the dictated text too.
+    bool verbose = false;
 };
 
 // Reads the first argument. For a mode that must not touch the display, DISPLAY and

@@ -1,8 +1,12 @@
 #include "app/AppContext.h"
 #include "app/AppDelegate.h"
+#include "app/AppLog.h"
 #include "app/CommandLine.h"
+#include "app/DictationService.h"
+#include "app/QuitSignals.h"
 
 #include <QApplication>
+#include <QTextStream>
 
 #include <memory>
 
@@ -36,9 +40,36 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     identify();
+    // The application id: desktop portals and the desktop file know Vesk by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.vesk.Vesk"));
     QApplication::setQuitOnLastWindowClosed(false);
+    qSetMessagePattern(
+        QStringLiteral("%{time hh:mm:ss.zzz} %{if-category}%{category}: %{endif}%{message}"));
+
+    // One Vesk per session: the control interface's name on the session bus says who runs.
+    QString problem;
+    switch (DictationService::claimName(&problem)) {
+    case DictationService::Claim::claimed:
+        break;
+    case DictationService::Claim::taken:
+        QTextStream(stdout) << "Vesk is already running.\n";
+        return 0;
+    case DictationService::Claim::noBus:
+        qCInfo(lcApp).noquote()
+            << "No session bus (" << problem
+            << "): Vesk cannot tell whether another Vesk runs, and cannot be controlled "
+               "with vesk --begin/--end.";
+        break;
+    }
+
     AppContext context;
-    AppDelegate delegate(context);
+    AppDelegate delegate(context, request.verbose);
+    QuitSignals quitSignals([](int signal) {
+        qCInfo(lcApp) << "Signal" << signal << "received: quitting.";
+        QCoreApplication::quit();
+    });
     delegate.start();
-    return app.exec();
+    const int status = app.exec();
+    delegate.stop();
+    return status;
 }

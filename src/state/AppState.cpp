@@ -23,18 +23,43 @@ template <typename T> void AppState::update(T& field, const T& value, void (AppS
     emit changed();
 }
 
+template <typename T> bool AppState::assign(T& field, const T& value) {
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
+void AppState::notify(void (AppState::*signal)()) {
+    (this->*signal)();
+    emit changed();
+}
+
+// Both setPhase and fail assign every field before any observer hears of a change, so an
+// observer of one field reads the others as they are after the call (the log of a dictation
+// reads the final status when the phase returns to idle).
 void AppState::setPhase(Phase phase, const std::optional<QString>& status) {
-    update(phase_, phase, &AppState::phaseChanged);
-    if (status)
-        update(status_, *status, &AppState::statusChanged);
-    if (phase != Phase::error)
-        update(lastError_, std::optional<QString>(), &AppState::lastErrorChanged);
+    const bool phaseMoved = assign(phase_, phase);
+    const bool statusMoved = status && assign(status_, *status);
+    const bool errorCleared = phase != Phase::error && assign(lastError_, std::optional<QString>());
+    if (phaseMoved)
+        notify(&AppState::phaseChanged);
+    if (statusMoved)
+        notify(&AppState::statusChanged);
+    if (errorCleared)
+        notify(&AppState::lastErrorChanged);
 }
 
 void AppState::fail(const QString& message) {
-    update(lastError_, std::optional<QString>(message), &AppState::lastErrorChanged);
-    update(status_, message, &AppState::statusChanged);
-    update(phase_, Phase::error, &AppState::phaseChanged);
+    const bool errorMoved = assign(lastError_, std::optional<QString>(message));
+    const bool statusMoved = assign(status_, message);
+    const bool phaseMoved = assign(phase_, Phase::error);
+    if (errorMoved)
+        notify(&AppState::lastErrorChanged);
+    if (statusMoved)
+        notify(&AppState::statusChanged);
+    if (phaseMoved)
+        notify(&AppState::phaseChanged);
     // A newer failure restarts the moment of error rather than being cut short by an older one.
     scheduler_.cancel(errorReset_);
     errorReset_ = scheduler_.schedule(
@@ -108,12 +133,20 @@ void AppState::cycleSessionPin() {
     setSessionPin(next);
 }
 
+QString AppState::grantMicrophoneMessage() {
+    return QCoreApplication::translate("AppState", "Grant Microphone in Sound Settings.");
+}
+
+QString AppState::grantAccessibilityMessage() {
+    return QCoreApplication::translate("AppState",
+                                       "Grant Accessibility in Accessibility Settings.");
+}
+
 std::optional<QString> AppState::missingPermission() const {
     if (!micGranted_)
-        return QCoreApplication::translate("AppState", "Grant Microphone in Sound Settings.");
+        return grantMicrophoneMessage();
     if (!accessibilityGranted_)
-        return QCoreApplication::translate("AppState",
-                                           "Grant Accessibility in Accessibility Settings.");
+        return grantAccessibilityMessage();
     if (!speechGranted_)
         return QCoreApplication::translate("AppState",
                                            "Install Speech Recognition with the package manager.");

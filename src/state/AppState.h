@@ -64,6 +64,10 @@ class AppState : public QObject {
     // Steps the pinned write language through none, language A, language B.
     void cycleSessionPin();
 
+    // The messages shown when the microphone or accessibility is missing.
+    static QString grantMicrophoneMessage();
+    static QString grantAccessibilityMessage();
+
     // The message for the first missing permission, or nothing.
     std::optional<QString> missingPermission() const;
     // A write-mode target can only come from the language detected in the speech.
@@ -90,6 +94,10 @@ class AppState : public QObject {
 
   private:
     template <typename T> void update(T& field, const T& value, void (AppState::*signal)());
+    // Sets a field without telling anyone; true when it changed.
+    template <typename T> static bool assign(T& field, const T& value);
+    // Emits `signal`, then changed().
+    void notify(void (AppState::*signal)());
 
     Prefs& prefs_;
     PermissionsProbe& permissions_;

@@ -21,6 +21,9 @@ class QSettingsStore final : public SettingsStore {
     void setValue(const QString& key, const QVariant& value) override;
     void remove(const QString& key) override;
 
+    // The file the settings live in.
+    QString fileName() const { return settings_.fileName(); }
+
   private:
     void importEarlierIni();
     bool holds(const QString& key, const QVariant& value) const;

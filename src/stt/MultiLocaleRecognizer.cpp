@@ -36,6 +36,21 @@ MultiLocaleRecognizer::MultiLocaleRecognizer(SpeechBackend& backend, QObject* pa
 
 MultiLocaleRecognizer::~MultiLocaleRecognizer() = default;
 
+void MultiLocaleRecognizer::prepare(const std::vector<std::optional<QString>>& locales) {
+    std::vector<std::optional<QString>> wanted = locales;
+    if (wanted.empty())
+        wanted.emplace_back(std::nullopt);
+    for (const std::optional<QString>& locale : wanted) {
+        std::shared_ptr<SpeechRecognizer> recognizer;
+        if (locale)
+            recognizer = backend_.recognizer(*locale);
+        if (!recognizer)
+            recognizer = backend_.defaultRecognizer();
+        if (recognizer && recognizer->supportsOnDeviceRecognition())
+            recognizer->prepare();
+    }
+}
+
 void MultiLocaleRecognizer::transcribe(const QString& filePath,
                                        const std::vector<std::optional<QString>>& requestedLocales,
                                        const QStringList& contextualStrings, bool addsPunctuation,

@@ -44,6 +44,10 @@ class MultiLocaleRecognizer : public QObject {
                     const QStringList& contextualStrings, bool addsPunctuation,
                     Completion completion);
 
+    // Starts loading the models of `locales` (as transcribe() resolves them) on the backend's
+    // workers, so that the first dictation does not wait for them. Returns at once.
+    void prepare(const std::vector<std::optional<QString>>& locales);
+
     // The request every recognition of a dictation file sends: on device, final results only.
     static SpeechRequest request(const QString& filePath, const QStringList& contextualStrings,
                                  bool addsPunctuation);

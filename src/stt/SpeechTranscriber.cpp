@@ -142,6 +142,17 @@ void SpeechTranscriber::runTranscribe(const QString& filePath, ResultCompletion 
         });
 }
 
+void SpeechTranscriber::prepare() {
+    if (whisper_ && settings_.speechSettings().engine == QLatin1String("whisper"))
+        whisper_->prepare();
+}
+
+bool SpeechTranscriber::isReady() const {
+    if (whisper_ && settings_.speechSettings().engine == QLatin1String("whisper"))
+        return whisper_->isReady();
+    return true;
+}
+
 void SpeechTranscriber::cleanAndDeliver(const QString& raw, const QList<DictionaryEntry>& entries,
                                         bool removeFillers, CleanLanguage language,
                                         std::function<TranscriptResult(QString)> makeResult,

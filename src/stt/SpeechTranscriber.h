@@ -4,6 +4,7 @@
 #include "base/SpeechSettings.h"
 #include "cleanup/TextCleaner.h"
 #include "dictionary/DictionaryEntry.h"
+#include "stt/DictationRecognition.h"
 #include "stt/MultiLocaleRecognizer.h"
 #include "stt/RecognitionFailure.h"
 #include "stt/TranscriptResult.h"
@@ -29,11 +30,11 @@ struct WriteTranslation {
 
 // Routes each dictation to the recogniser the user chose (the system's or Whisper), then
 // applies the user's dictionary and the cleanup, and fills in the transcript's record.
-class SpeechTranscriber : public QObject {
+class SpeechTranscriber : public QObject, public DictationRecognition {
     Q_OBJECT
   public:
-    using ResultOutcome = std::variant<TranscriptResult, RecognitionFailure>;
-    using ResultCompletion = std::function<void(const ResultOutcome&)>;
+    using ResultOutcome = DictationRecognition::Outcome;
+    using ResultCompletion = DictationRecognition::Completion;
 
     // The name results of the system recogniser carry.
     static inline const QString kSystemModelName = QStringLiteral("PocketSphinx");
@@ -52,13 +53,19 @@ class SpeechTranscriber : public QObject {
     // the settings, applies the dictionary and the cleanup, and delivers the result (mode
     // transcribe) or the recogniser's error unchanged, on the main thread. Recognition and
     // cleanup run off the main thread.
-    void runTranscribe(const QString& filePath, ResultCompletion completion);
+    void runTranscribe(const QString& filePath, ResultCompletion completion) override;
 
     // Main thread only. Write mode: recognises a dictation with Whisper and delivers it written
     // in `target` (a language code such as "en"), translated on this computer when the speech
     // was in another language, then cleaned with the target's rules. With any engine but
     // Whisper it fails at once with translationRequiresWhisper and reads nothing.
-    void runWrite(const QString& filePath, const QString& target, ResultCompletion completion);
+    void runWrite(const QString& filePath, const QString& target,
+                  ResultCompletion completion) override;
+
+    // With the Whisper engine chosen, starts loading its model (at key-down, so that it is ready
+    // when the user lets go); nothing for the system recogniser, whose models stay loaded.
+    void prepare() override;
+    bool isReady() const override;
 
     // The system recogniser's text for a dictation, not yet cleaned: the settings' languages and
     // punctuation, the dictionary's spoken forms as contextual strings.

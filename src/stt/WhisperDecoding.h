@@ -31,6 +31,10 @@ class WhisperDecoding {
 
     // The engine's maximum token context, used as the sample length of dictations.
     virtual int maximumTokenContext() const = 0;
+    // Starts making the model ready now, so that a decode soon after does not wait for it.
+    virtual void prepare() {}
+    // Whether a decode could start at once (the model loaded).
+    virtual bool isReady() const { return true; }
     // Called on the main thread; the completion runs on the main thread.
     virtual void decode(const QString& filePath, const whisper::DecodingOptions& options,
                         std::function<void(const Outcome&)> completion) = 0;

@@ -63,7 +63,8 @@ class WhisperTranscriber : public QObject, public WhisperDecoding {
 
     // Starts making the chosen model ready (download when missing, then load); returns at once.
     // Does nothing while a preparation runs.
-    void prepare();
+    void prepare() override;
+    bool isReady() const override { return pipe_ != nullptr; }
     // Drops the loaded model.
     void unload();
 

@@ -1,0 +1,57 @@
+#include "app/DictationService.h"
+
+#include "app/DictationController.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusError>
+
+namespace vesk {
+
+DictationService::Claim DictationService::claimName(QString* problem) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        *problem = bus.lastError().message();
+        return Claim::noBus;
+    }
+    // Never queued and never replacing: the first Vesk keeps the name.
+    if (bus.registerService(kServiceName))
+        return Claim::claimed;
+    *problem = bus.lastError().message();
+    return Claim::taken;
+}
+
+DictationService::DictationService(DictationController& controller, QObject* parent)
+    : QObject(parent), controller_(controller) {
+}
+
+bool DictationService::publish(QString* problem) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.registerObject(kObjectPath, this, QDBusConnection::ExportScriptableSlots))
+        return true;
+    *problem = bus.lastError().isValid() ? bus.lastError().message()
+                                         : QStringLiteral("the object path is taken");
+    return false;
+}
+
+void DictationService::BeginDictation(bool write) {
+    controller_.beginHold(write);
+}
+
+void DictationService::EndDictation() {
+    controller_.endHold();
+}
+
+void DictationService::ToggleHandsFree() {
+    controller_.toggleHandsFree();
+}
+
+void DictationService::Cancel() {
+    controller_.cancel();
+}
+
+void DictationService::InsertLastTranscript() {
+    controller_.insertLastTranscript(DictationController::Trigger::control);
+}
+
+} // namespace vesk

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "stt/DictationRecognition.h"
+
+#include <deque>
+
+namespace vesk {
+
+// Speech to text as the test says: each request waits until the test answers it, unless
+// `reply` is set, which answers every request at once.
+class FakeDictationRecognition final : public DictationRecognition {
+  public:
+    struct Request {
+        QString filePath;
+        std::optional<QString> writeTarget; // nothing for transcribe
+        Completion completion;
+    };
+
+    void runTranscribe(const QString& filePath, Completion completion) override {
+        take({filePath, std::nullopt, std::move(completion)});
+    }
+    void runWrite(const QString& filePath, const QString& target, Completion completion) override {
+        take({filePath, target, std::move(completion)});
+    }
+    void prepare() override { prepared = true; }
+    bool isReady() const override { return ready; }
+
+    // Answers the oldest waiting request.
+    void answer(const Outcome& outcome) {
+        Request request = std::move(waiting.front());
+        waiting.pop_front();
+        request.completion(outcome);
+    }
+
+    std::optional<Outcome> reply;
+    bool ready = true;
+    bool prepared = false;
+    std::vector<Request> requests; // every request, answered or not
+    std::deque<Request> waiting;
+
+  private:
+    void take(Request request) {
+        requests.push_back(request);
+        if (reply)
+            request.completion(*reply);
+        else
+            waiting.push_back(std::move(request));
+    }
+};
+
+} // namespace vesk
