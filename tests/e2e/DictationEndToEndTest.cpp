@@ -310,8 +310,10 @@ TEST_F(DictationEndToEndTest, EscDuringTheHoldThrowsTheDictationAway) {
     EXPECT_EQ(entry.text(), QString());
 }
 
-// Disabled: in the running app the text still reaches the first window after the focus has
-// verifiably moved to the second (the inserter's own focus test passes); being investigated.
+// Disabled: it passes on its own, but run after the other tests of this file in one desktop the
+// text still reached the first window after the focus had verifiably moved to the second. Some
+// state left by an earlier test is suspected; until that is found this check runs by hand with
+// --gtest_also_run_disabled_tests.
 TEST_F(DictationEndToEndTest, DISABLED_FocusMovedBeforeTheTextIsReadyWritesNowhereAndKeepsTheText) {
     EntryWindow first(folder.path(), "first");
     EntryWindow second(folder.path(), "second");
