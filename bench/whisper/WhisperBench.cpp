@@ -3,7 +3,12 @@
 //
 // Loads the model and transcribes the recording greedily (temperature 0, up to 224 tokens per
 // window), N times, and prints what was decoded and the median time of each stage, one
-// "name value" per line.
+// "name: value" per line. Each run also measures what this machine does on the same work
+// (OpenBLAS on the encoder's products, a read of the decoder's weights), so the engine's
+// figures can be judged against references taken under the same load:
+//   encode_gflops / sgemm_gflops        how close the encoder comes to the matrix library
+//   decode_ms_per_step / weights_stream_ms   how close a decoder step comes to reading memory
+#include "ReferenceRates.h"
 #include "whisper/AudioFile.h"
 #include "whisper/ModelCatalog.h"
 #include "whisper/ThreadPool.h"
@@ -130,8 +135,11 @@ int main(int argc, char** argv) {
         options.detectLanguage = false;
     }
 
-    std::vector<double> load, mel, encode, decode, total, encodeCpu, decodeCpu;
+    std::vector<double> load, mel, encode, decode, total, encodeCpu, decodeCpu, blas, stream;
+    const int threads =
+        args->threads > 0 ? args->threads : whisper::ThreadPool::defaultThreadCount();
     whisper::TranscriptionStats first;
+    std::vector<bench::MatrixProduct> products;
     for (int run = 0; run < args->runs; ++run) {
         const auto start = std::chrono::steady_clock::now();
         auto pipeline = whisper::WhisperPipeline::load(args->model, args->threads);
@@ -152,8 +160,17 @@ int main(int argc, char** argv) {
         decode.push_back(stats.decodeMs);
         encodeCpu.push_back(stats.encodeCpuMs);
         decodeCpu.push_back(stats.decodeCpuMs);
-        if (run == 0)
+        if (run == 0) {
             first = stats;
+            const whisper::Hyperparameters& h = pipeline.value()->model().hparams();
+            products = bench::encoderProducts(
+                h, args->audioContext > 0 ? std::min(args->audioContext, int(h.n_audio_ctx))
+                                          : int(h.n_audio_ctx));
+        }
+        // The references right after the engine's run, so both see the same load.
+        blas.push_back(bench::blasMilliseconds(products, threads));
+        whisper::ThreadPool pool(threads);
+        stream.push_back(bench::weightsStreamMilliseconds(pipeline.value()->model(), pool));
     }
 
     rusage usage{};
@@ -163,27 +180,37 @@ int main(int argc, char** argv) {
     for (int token : first.sampledTokens)
         std::printf(" %d", token);
     std::printf("\n");
-    std::printf("load_ms %.1f\n", median(load));
-    std::printf("mel_ms %.1f\n", median(mel));
-    std::printf("encode_ms %.1f\n", median(encode));
-    std::printf("decode_ms %.1f\n", median(decode));
-    std::printf("total_ms %.1f\n", median(total));
-    std::printf("peak_rss_mb %.1f\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    std::printf("load_ms: %.1f\n", median(load));
+    std::printf("mel_ms: %.1f\n", median(mel));
+    std::printf("encode_ms: %.1f\n", median(encode));
+    std::printf("decode_ms: %.1f\n", median(decode));
+    std::printf("total_ms: %.1f\n", median(total));
+    std::printf("peak_rss_mb: %.1f\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
     // Context for reading the figures.
-    const int threads =
-        args->threads > 0 ? args->threads : whisper::ThreadPool::defaultThreadCount();
-    std::printf("threads %d\n", threads);
-    std::printf("runs %d\n", args->runs);
-    std::printf("build_type %s\n", VESK_BUILD_TYPE);
-    std::printf("audio_seconds %.2f\n", static_cast<double>(samples.value().size()) / 16000.0);
-    std::printf("decoder_steps %d\n", first.decoderSteps);
-    std::printf("decode_ms_per_step %.2f\n",
-                first.decoderSteps > 0 ? median(decode) / first.decoderSteps : 0.0);
+    std::printf("threads: %d\n", threads);
+    std::printf("runs: %d\n", args->runs);
+    std::printf("build_type: %s\n", VESK_BUILD_TYPE);
+    std::printf("audio_seconds: %.2f\n", static_cast<double>(samples.value().size()) / 16000.0);
+    std::printf("decoder_steps: %d\n", first.decoderSteps);
     // Processor time over all threads: on a machine shared with other work the wall-clock
-    // figures above grow, these do not.
-    std::printf("encode_cpu_ms %.1f\n", median(encodeCpu));
-    std::printf("decode_cpu_ms %.1f\n", median(decodeCpu));
-    std::printf("encode_ms_min %.1f\n", *std::min_element(encode.begin(), encode.end()));
-    std::printf("encode_ms_max %.1f\n", *std::max_element(encode.begin(), encode.end()));
+    // figures above grow, these do not. Divided by the wall-clock time they give the cores kept
+    // busy (at most the thread count).
+    std::printf("encode_cpu_ms: %.1f\n", median(encodeCpu));
+    std::printf("decode_cpu_ms: %.1f\n", median(decodeCpu));
+    std::printf("encode_busy_cores: %.2f\n", median(encodeCpu) / median(encode));
+    std::printf("decode_busy_cores: %.2f\n", median(decodeCpu) / median(decode));
+    std::printf("encode_ms_min: %.1f\n", *std::min_element(encode.begin(), encode.end()));
+    std::printf("encode_ms_max: %.1f\n", *std::max_element(encode.begin(), encode.end()));
+    // The engine against this machine's references, one window's encoder per window.
+    const double encoderGflop = bench::flops(products) * first.windows / 1e9;
+    const double sgemmGflops = bench::flops(products) / 1e9 / (median(blas) / 1e3);
+    const double encodeGflops = encoderGflop / (median(encode) / 1e3);
+    const double msPerStep = first.decoderSteps > 0 ? median(decode) / first.decoderSteps : 0.0;
+    std::printf("sgemm_gflops: %.1f\n", sgemmGflops);
+    std::printf("encode_gflops: %.1f\n", encodeGflops);
+    std::printf("encode_vs_sgemm: %.2f\n", encodeGflops / sgemmGflops);
+    std::printf("weights_stream_ms: %.2f\n", median(stream));
+    std::printf("decode_ms_per_step: %.2f\n", msPerStep);
+    std::printf("step_vs_stream: %.2f\n", msPerStep / median(stream));
     return 0;
 }
