@@ -129,7 +129,8 @@ int main(int argc, char** argv) {
     options.sampleLength = whisper::kMaxTokenContext;
     options.temperatureFallbackCount = args->fallback ? 5 : 0;
     options.withoutTimestamps = !args->timestamps;
-    options.audioContext = args->audioContext;
+    whisper::TuningOptions tuning;
+    tuning.audioContext = args->audioContext;
     if (args->language != "auto") {
         options.language = args->language;
         options.detectLanguage = false;
@@ -149,7 +150,7 @@ int main(int argc, char** argv) {
         }
         load.push_back(millisecondsSince(start));
         whisper::TranscriptionStats stats;
-        auto segments = pipeline.value()->transcribe(samples.value(), options, {}, &stats);
+        auto segments = pipeline.value()->transcribe(samples.value(), options, {}, &stats, tuning);
         if (!segments) {
             std::fprintf(stderr, "vesk-whisper-bench: %s\n", segments.error().message.c_str());
             return 1;

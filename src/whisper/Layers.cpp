@@ -12,11 +12,23 @@ namespace whisper {
 
 namespace {
 
-// Weight rows converted per sgemm call: large enough for an efficient product, small enough to
-// stay in the cache.
-constexpr int64_t kRowBlock = 128;
+constexpr int64_t kHead = 64;
 // Below this many positions the dot-product path beats converting the weights.
 constexpr int64_t kBatchPositions = 8;
+// Queries whose attention scores one thread computes at a time: a block of scores stays in the
+// cache between the two products instead of a whole head's square going through memory.
+constexpr int64_t kQueryBlock = 64;
+
+void addBias(const std::vector<float>& bias, int64_t positions, int64_t rows, int64_t first,
+             int64_t last, float* y) {
+    if (bias.empty())
+        return;
+    for (int64_t p = 0; p < positions; ++p) {
+        float* out = y + p * rows;
+        for (int64_t r = first; r < last; ++r)
+            out[r] += bias[static_cast<std::size_t>(r)];
+    }
+}
 
 } // namespace
 
@@ -37,26 +49,19 @@ void linear(const Weight& w, const std::vector<float>& bias, const float* x, int
             float* y, ThreadPool& pool) {
     const int64_t rows = w.rows, cols = w.cols;
     if (positions >= kBatchPositions) {
-        const int64_t blocks = (rows + kRowBlock - 1) / kRowBlock;
-        pool.parallelFor(blocks, [&](int64_t first, int64_t last) {
-            thread_local std::vector<float> converted;
-            converted.resize(static_cast<std::size_t>(kRowBlock * cols));
-            for (int64_t block = first; block < last; ++block) {
-                const int64_t r0 = block * kRowBlock;
-                const int64_t n = std::min(kRowBlock, rows - r0);
+        // One product per thread over its rows: the matrix library blocks it for the cache.
+        pool.parallelParts(
+            rows,
+            [&](int part, int64_t first, int64_t last) {
+                const int64_t n = last - first;
+                float* converted = pool.scratch(part, static_cast<std::size_t>(n * cols));
                 for (int64_t r = 0; r < n; ++r)
-                    rowToFloat(w.type, w.row(r0 + r), converted.data() + r * cols, cols);
-                sgemm(true, positions, n, cols, 1.0f, x, cols, converted.data(), cols, 0.0f, y + r0,
+                    rowToFloat(w.type, w.row(first + r), converted + r * cols, cols);
+                sgemm(true, positions, n, cols, 1.0f, x, cols, converted, cols, 0.0f, y + first,
                       rows);
-                if (!bias.empty()) {
-                    for (int64_t p = 0; p < positions; ++p) {
-                        float* out = y + p * rows + r0;
-                        for (int64_t r = 0; r < n; ++r)
-                            out[r] += bias[static_cast<std::size_t>(r0 + r)];
-                    }
-                }
-            }
-        });
+                addBias(bias, positions, rows, first, last, y);
+            },
+            16);
         return;
     }
     pool.parallelFor(
@@ -106,6 +111,71 @@ void gelu(float* x, int64_t n, ThreadPool& pool) {
                 x[i] = 0.5f * x[i] * (1.0f + std::erf(x[i] * 0.70710678118654752f));
         },
         4096);
+}
+
+void addTo(float* x, const float* y, int64_t n, ThreadPool& pool) {
+    pool.parallelFor(
+        n,
+        [&](int64_t first, int64_t last) {
+            for (int64_t i = first; i < last; ++i)
+                x[i] += y[i];
+        },
+        16384);
+}
+
+void attend(const float* q, int64_t queries, const float* k, const float* v, int64_t keys,
+            int64_t d, bool causal, float* out, ThreadPool& pool) {
+    const int64_t heads = d / kHead;
+    const int64_t blocks = (queries + kQueryBlock - 1) / kQueryBlock;
+    const float scale = 1.0f / std::sqrt(static_cast<float>(kHead));
+    pool.parallelParts(heads * blocks, [&](int part, int64_t first, int64_t last) {
+        float* scores =
+            pool.scratch(part, static_cast<std::size_t>(std::min(queries, kQueryBlock) * keys));
+        for (int64_t item = first; item < last; ++item) {
+            const int64_t h = item / blocks;
+            const int64_t q0 = (item % blocks) * kQueryBlock;
+            const int64_t rows = std::min(kQueryBlock, queries - q0);
+            sgemm(true, rows, keys, kHead, scale, q + q0 * d + h * kHead, d, k + h * kHead, d, 0.0f,
+                  scores, keys);
+            for (int64_t i = 0; i < rows; ++i) {
+                float* row = scores + i * keys;
+                if (causal) {
+                    // Query q0+i sits at position keys - queries + q0 + i and sees up to itself.
+                    for (int64_t j = keys - queries + q0 + i + 1; j < keys; ++j)
+                        row[j] = -std::numeric_limits<float>::infinity();
+                }
+                softmaxRow(row, keys);
+            }
+            sgemm(false, rows, kHead, keys, 1.0f, scores, keys, v + h * kHead, d, 0.0f,
+                  out + q0 * d + h * kHead, d);
+        }
+    });
+}
+
+void convolutionColumns(const ConvolutionInput& input, int64_t outputs, int64_t stride, float* col,
+                        ThreadPool& pool) {
+    const int64_t channels = input.channels;
+    pool.parallelFor(
+        outputs,
+        [&](int64_t first, int64_t last) {
+            for (int64_t t = first; t < last; ++t) {
+                float* row = col + t * channels * 3;
+                for (int64_t c = 0; c < channels; ++c) {
+                    for (int64_t tap = 0; tap < 3; ++tap) {
+                        const int64_t i = t * stride + tap - 1;
+                        float value = 0.0f;
+                        if (i >= 0 && i < input.length) {
+                            value =
+                                i < input.available
+                                    ? input.data[c * input.channelStride + i * input.positionStride]
+                                    : input.fill;
+                        }
+                        row[c * 3 + tap] = value;
+                    }
+                }
+            }
+        },
+        16);
 }
 
 void softmaxRow(float* row, int64_t n) {

@@ -3,16 +3,18 @@
 #include "whisper/ThreadPool.h"
 #include "whisper/WhisperModel.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace whisper {
 
 // The building blocks of the encoder and decoder over row-major activations (one row of `d`
-// values per position).
+// values per position). Each splits its work across `pool` and keeps any temporary values in the
+// pool's per-thread scratch, so a transcription allocates nothing per call.
 
-// y[T x rows] = x[T x cols] . W^T (+ bias). Many positions: the weight is converted to floats a
-// block of rows at a time and multiplied with sgemm; few positions (decoder steps): one dot
-// product per weight row, straight from the stored type.
+// y[T x rows] = x[T x cols] . W^T (+ bias). Many positions: each thread converts its share of
+// the weight rows to floats and multiplies them with sgemm; few positions (decoder steps): one
+// dot product per weight row, straight from the stored type.
 void linear(const Weight& w, const std::vector<float>& bias, const float* x, int64_t positions,
             float* y, ThreadPool& pool);
 
@@ -21,6 +23,30 @@ void layerNorm(const Norm& norm, const float* x, int64_t positions, int64_t d, f
 
 // Exact GELU: x * Phi(x).
 void gelu(float* x, int64_t n, ThreadPool& pool);
+
+// x += y, the residual connection.
+void addTo(float* x, const float* y, int64_t n, ThreadPool& pool);
+
+// Multi-head attention of `queries` positions over `keys` positions (row-major, `d` wide, heads
+// of 64), optionally causal with the queries being the last positions. Writes queries x d.
+void attend(const float* q, int64_t queries, const float* k, const float* v, int64_t keys,
+            int64_t d, bool causal, float* out, ThreadPool& pool);
+
+// The column matrix of a kernel-3 convolution with padding 1 over `length` input positions: row
+// t holds, for every input channel c, the inputs at t*stride-1, t*stride, t*stride+1 (taps
+// fastest), 0 outside [0, length). Input (c, i) is input[c * channelStride + i * positionStride]
+// for i < `available`, and `fill` from there to `length` (the silence after the audio).
+struct ConvolutionInput {
+    const float* data = nullptr;
+    int64_t channels = 0;
+    int64_t channelStride = 0;
+    int64_t positionStride = 0;
+    int64_t length = 0;
+    int64_t available = 0;
+    float fill = 0;
+};
+void convolutionColumns(const ConvolutionInput& input, int64_t outputs, int64_t stride, float* col,
+                        ThreadPool& pool);
 
 // Softmax of one row in place; -infinity entries get 0.
 void softmaxRow(float* row, int64_t n);

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <condition_variable>
+#include "whisper/FunctionRef.h"
+
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -11,8 +12,16 @@ namespace whisper {
 
 // A fixed set of worker threads for splitting one loop across cores. The calling thread takes a
 // share of the work itself, so a pool of size 1 runs everything on the caller.
+//
+// A decoder step runs a few dozen short loops one after another, so handing out a loop has to
+// cost far less than waking a sleeping thread: between loops the workers spin briefly before
+// they sleep, and the caller spins while it waits for the last share.
 class ThreadPool {
   public:
+    // body(part, begin, end): `part` is 0 .. size()-1, unique among the ranges of one loop.
+    using PartBody = FunctionRef<void(int, int64_t, int64_t)>;
+    using RangeBody = FunctionRef<void(int64_t, int64_t)>;
+
     explicit ThreadPool(int threads);
     ~ThreadPool();
     ThreadPool(const ThreadPool&) = delete;
@@ -20,10 +29,14 @@ class ThreadPool {
 
     int size() const { return static_cast<int>(workers_.size()) + 1; }
 
-    // Calls body(begin, end) on disjoint ranges covering [0, count), at most one range per
-    // thread, and returns when all are done. Ranges are at least `grain` long.
-    void parallelFor(int64_t count, const std::function<void(int64_t, int64_t)>& body,
-                     int64_t grain = 1);
+    // Calls body on disjoint ranges covering [0, count), at most one range per thread, and
+    // returns when all are done. Ranges are at least `grain` long.
+    void parallelFor(int64_t count, RangeBody body, int64_t grain = 1);
+    void parallelParts(int64_t count, PartBody body, int64_t grain = 1);
+
+    // A buffer of at least `floats` values that only the range with this part number uses. Kept
+    // between loops, so kernels reuse it instead of allocating on every call.
+    float* scratch(int part, std::size_t floats);
 
     // All cores of this machine.
     static int defaultThreadCount();
@@ -32,15 +45,14 @@ class ThreadPool {
     void run(int index);
 
     std::vector<std::thread> workers_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable done_;
-    const std::function<void(int64_t, int64_t)>* body_ = nullptr;
+    std::vector<std::vector<float>> scratch_;
+    // The loop being handed out; written before `generation_` moves on.
+    const PartBody* body_ = nullptr;
     int64_t count_ = 0;
     int parts_ = 0;
-    int pending_ = 0;
-    std::uint64_t generation_ = 0;
-    bool stopping_ = false;
+    std::atomic<uint32_t> generation_{0};
+    std::atomic<int> pending_{0}; // workers that have not finished the current loop
+    std::atomic<bool> stopping_{false};
 };
 
 } // namespace whisper
