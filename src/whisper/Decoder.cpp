@@ -7,6 +7,10 @@
 
 namespace whisper {
 
+namespace {
+const std::vector<float> kNoBias;
+} // namespace
+
 Decoder::Decoder(const WhisperModel& model, int audioPositions, ThreadPool& pool)
     : model_(model), pool_(pool), audioPositions_(audioPositions) {
     const Hyperparameters& h = model.hparams();
@@ -19,16 +23,21 @@ Decoder::Decoder(const WhisperModel& model, int audioPositions, ThreadPool& pool
         keys_.emplace_back(text);
         values_.emplace_back(text);
     }
+    staging_.resize(audio);
     logits_.resize(static_cast<std::size_t>(h.n_vocab));
 }
 
 void Decoder::listen(std::span<const float> encoded) {
+    const int64_t d = model_.hparams().n_text_state;
     for (std::size_t layer = 0; layer < model_.decoderBlocks.size(); ++layer) {
         const Block& block = model_.decoderBlocks[layer];
-        linear(block.cross.key, {}, encoded.data(), audioPositions_, crossKeys_[layer].data(),
-               pool_);
+        linear(block.cross.key, {}, encoded.data(), audioPositions_, staging_.data(), pool_);
+        toHeadMajor(staging_.data(), audioPositions_, d, audioPositions_, 0,
+                    crossKeys_[layer].data());
         linear(block.cross.value, block.cross.valueBias, encoded.data(), audioPositions_,
-               crossValues_[layer].data(), pool_);
+               staging_.data(), pool_);
+        toHeadMajor(staging_.data(), audioPositions_, d, audioPositions_, 0,
+                    crossValues_[layer].data());
     }
     position_ = 0;
 }
@@ -36,6 +45,7 @@ void Decoder::listen(std::span<const float> encoded) {
 Result<std::span<float>> Decoder::step(std::span<const int> tokens) {
     const Hyperparameters& h = model_.hparams();
     const int64_t d = h.n_text_state;
+    const int64_t context = h.n_text_ctx;
     const auto n = static_cast<int64_t>(tokens.size());
     const int64_t start = position_;
     if (n == 0 || start + n > capacity())
@@ -65,16 +75,23 @@ Result<std::span<float>> Decoder::step(std::span<const int> tokens) {
         float* values = values_[layer].data();
 
         layerNorm(block.attnLn, x, n, d, norm, pool_);
-        linear(block.attn.query, block.attn.queryBias, norm, n, q, pool_);
-        linear(block.attn.key, {}, norm, n, keys + start * d, pool_);
-        linear(block.attn.value, block.attn.valueBias, norm, n, values + start * d, pool_);
-        attend(q, n, keys, values, start + n, d, true, a, pool_);
+        float* k = hidden_.data();
+        float* v = k + n * d;
+        linears({{block.attn.query, block.attn.queryBias, q},
+                 {block.attn.key, kNoBias, k},
+                 {block.attn.value, block.attn.valueBias, v}},
+                norm, n, pool_);
+        toHeadMajor(k, n, d, context, start, keys);
+        toHeadMajor(v, n, d, context, start, values);
+        attend(q, n, HeadRows::headMajor(keys, context), HeadRows::headMajor(values, context),
+               start + n, d, true, a, pool_);
         linear(block.attn.out, block.attn.outBias, a, n, q, pool_);
         addTo(x, q, n * d, pool_);
 
         layerNorm(block.crossLn, x, n, d, norm, pool_);
         linear(block.cross.query, block.cross.queryBias, norm, n, q, pool_);
-        attend(q, n, crossKeys_[layer].data(), crossValues_[layer].data(), audioPositions_, d,
+        attend(q, n, HeadRows::headMajor(crossKeys_[layer].data(), audioPositions_),
+               HeadRows::headMajor(crossValues_[layer].data(), audioPositions_), audioPositions_, d,
                false, a, pool_);
         linear(block.cross.out, block.cross.outBias, a, n, q, pool_);
         addTo(x, q, n * d, pool_);

@@ -37,9 +37,12 @@ class Decoder {
     ThreadPool& pool_;
     int audioPositions_;
     int position_ = 0;
-    std::vector<std::vector<float>> crossKeys_, crossValues_; // per layer: audio x d
-    std::vector<std::vector<float>> keys_, values_;           // per layer: text ctx x d
-    std::vector<float> x_, norm_, q_, attention_, hidden_;    // tokens of one step x d (x 4)
+    // Per layer, head-major (see toHeadMajor): heads x audio positions x 64.
+    std::vector<std::vector<float>> crossKeys_, crossValues_;
+    std::vector<float> staging_; // audio x d, on their way into the above
+    // Per layer, head-major: heads x text context x 64.
+    std::vector<std::vector<float>> keys_, values_;
+    std::vector<float> x_, norm_, q_, attention_, hidden_; // tokens of one step x d (x 4)
     std::vector<float> logits_;
 };
 

@@ -51,7 +51,8 @@ Result<void> Encoder::encode(const LogMel& mel, int64_t firstFrame, const Cancel
         linear(block.attn.query, block.attn.queryBias, norm, n, q_.data(), pool_);
         linear(block.attn.key, {}, norm, n, k_.data(), pool_);
         linear(block.attn.value, block.attn.valueBias, norm, n, v_.data(), pool_);
-        attend(q_.data(), n, k_.data(), v_.data(), n, d, false, attention_.data(), pool_);
+        attend(q_.data(), n, HeadRows::rowMajor(k_.data(), d), HeadRows::rowMajor(v_.data(), d), n,
+               d, false, attention_.data(), pool_);
         linear(block.attn.out, block.attn.outBias, attention_.data(), n, q_.data(), pool_);
         addTo(x, q_.data(), n * d, pool_);
 

@@ -4,6 +4,7 @@
 #include "whisper/WhisperModel.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace whisper {
@@ -18,6 +19,16 @@ namespace whisper {
 void linear(const Weight& w, const std::vector<float>& bias, const float* x, int64_t positions,
             float* y, ThreadPool& pool);
 
+// Products of one input with several weights of the same width, in one loop over all their rows:
+// a decoder step hands its query, key and value out to the threads once instead of three times.
+struct LinearOutput {
+    const Weight& w;
+    const std::vector<float>& bias;
+    float* y;
+};
+void linears(std::initializer_list<LinearOutput> outputs, const float* x, int64_t positions,
+             ThreadPool& pool);
+
 void layerNorm(const Norm& norm, const float* x, int64_t positions, int64_t d, float* y,
                ThreadPool& pool);
 
@@ -27,10 +38,31 @@ void gelu(float* x, int64_t n, ThreadPool& pool);
 // x += y, the residual connection.
 void addTo(float* x, const float* y, int64_t n, ThreadPool& pool);
 
-// Multi-head attention of `queries` positions over `keys` positions (row-major, `d` wide, heads
-// of 64), optionally causal with the queries being the last positions. Writes queries x d.
-void attend(const float* q, int64_t queries, const float* k, const float* v, int64_t keys,
-            int64_t d, bool causal, float* out, ThreadPool& pool);
+// The keys or the values of an attention, heads of 64: head h of position j is the 64 values at
+// data + h * headStride + j * positionStride.
+struct HeadRows {
+    const float* data = nullptr;
+    int64_t positionStride = 0;
+    int64_t headStride = 0;
+
+    // Activations as the layers write them: positions x d.
+    static HeadRows rowMajor(const float* data, int64_t d) { return {data, d, 64}; }
+    // Each head's positions together (the decoder's caches, see toHeadMajor).
+    static HeadRows headMajor(const float* data, int64_t capacity) {
+        return {data, 64, capacity * 64};
+    }
+};
+
+// Multi-head attention of `queries` positions (row-major, `d` wide) over `keys` positions,
+// optionally causal with the queries being the last positions. Writes queries x d.
+void attend(const float* q, int64_t queries, HeadRows k, HeadRows v, int64_t keys, int64_t d,
+            bool causal, float* out, ThreadPool& pool);
+
+// Copies `positions` rows of d values into head-major storage of `capacity` positions per head,
+// from position `first` on. A decoder step then reads each head's keys and values as one block
+// instead of 64 values every d.
+void toHeadMajor(const float* rows, int64_t positions, int64_t d, int64_t capacity, int64_t first,
+                 float* heads);
 
 // The column matrix of a kernel-3 convolution with padding 1 over `length` input positions: row
 // t holds, for every input channel c, the inputs at t*stride-1, t*stride, t*stride+1 (taps

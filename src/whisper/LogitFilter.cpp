@@ -1,6 +1,7 @@
 #include "whisper/LogitFilter.h"
 
 #include "whisper/LogProbabilities.h"
+#include "whisper/VectorMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -165,9 +166,7 @@ void LogitFilter::applyTimestampRules(std::span<float> logits, std::span<const i
         return;
     const auto split = static_cast<std::size_t>(begin);
     const float timestampLogProb = logSumExp(logits.subspan(split), total);
-    float bestText = kNegInf;
-    for (float logit : logits.first(split))
-        bestText = std::max(bestText, logit);
+    const float bestText = maxOf(logits.data(), begin);
     if (timestampLogProb > bestText - total)
         forbid(logits, 0, begin);
 }

@@ -11,32 +11,14 @@ namespace whisper {
 namespace {
 
 // Long enough to span the gap between two loops of a decoder step, short enough that an idle
-// pool soon stops using the processor.
-constexpr auto kSpin = std::chrono::microseconds(200);
+// pool soon stops using the processor, and that a thread waiting on one that lost its core to
+// another process soon gives its own up.
+constexpr auto kSpin = std::chrono::microseconds(20);
 
 void relax() {
 #if defined(__x86_64__)
     _mm_pause();
 #endif
-}
-
-// Returns the value of `a` once it differs from `old`: spins for a while, then sleeps.
-template <typename T> T waitForChange(const std::atomic<T>& a, T old) {
-    const auto deadline = std::chrono::steady_clock::now() + kSpin;
-    for (int i = 1;; ++i) {
-        const T now = a.load(std::memory_order_acquire);
-        if (now != old)
-            return now;
-        relax();
-        if (i % 256 == 0 && std::chrono::steady_clock::now() > deadline)
-            break;
-    }
-    for (;;) {
-        a.wait(old, std::memory_order_acquire);
-        const T now = a.load(std::memory_order_acquire);
-        if (now != old)
-            return now;
-    }
 }
 
 void rangeOf(int64_t count, int parts, int index, int64_t& begin, int64_t& end) {
@@ -46,6 +28,42 @@ void rangeOf(int64_t count, int parts, int index, int64_t& begin, int64_t& end) 
 
 } // namespace
 
+void ThreadPool::Signal::store(uint32_t value) {
+    value_.store(value, std::memory_order_seq_cst);
+    wakeSleepers();
+}
+
+void ThreadPool::Signal::increment() {
+    value_.fetch_add(1, std::memory_order_seq_cst);
+    wakeSleepers();
+}
+
+void ThreadPool::Signal::wakeSleepers() {
+    // A sleeper counts itself before it checks the value under the lock: either it sees the new
+    // value, or it is counted here and woken.
+    if (sleepers_.load(std::memory_order_seq_cst) > 0) {
+        { const std::lock_guard lock(mutex_); }
+        changed_.notify_all();
+    }
+}
+
+uint32_t ThreadPool::Signal::waitForChange(uint32_t old) {
+    const auto deadline = std::chrono::steady_clock::now() + kSpin;
+    for (int i = 1;; ++i) {
+        const uint32_t now = load();
+        if (now != old)
+            return now;
+        relax();
+        if (i % 64 == 0 && std::chrono::steady_clock::now() > deadline)
+            break;
+    }
+    sleepers_.fetch_add(1, std::memory_order_seq_cst);
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return value_.load(std::memory_order_seq_cst) != old; });
+    sleepers_.fetch_sub(1, std::memory_order_relaxed);
+    return load();
+}
+
 ThreadPool::ThreadPool(int threads) : scratch_(static_cast<std::size_t>(std::max(threads, 1))) {
     for (int i = 1; i < std::max(threads, 1); ++i)
         workers_.emplace_back([this, i] { run(i); });
@@ -53,8 +71,7 @@ ThreadPool::ThreadPool(int threads) : scratch_(static_cast<std::size_t>(std::max
 
 ThreadPool::~ThreadPool() {
     stopping_.store(true, std::memory_order_relaxed);
-    generation_.fetch_add(1, std::memory_order_release);
-    generation_.notify_all();
+    generation_.store(generation_.load() + 1);
     for (std::thread& worker : workers_)
         worker.join();
 }
@@ -68,6 +85,12 @@ float* ThreadPool::scratch(int part, std::size_t floats) {
     if (buffer.size() < floats)
         buffer.resize(floats);
     return buffer.data();
+}
+
+float* ThreadPool::sharedScratch(std::size_t floats) {
+    if (shared_.size() < floats)
+        shared_.resize(floats);
+    return shared_.data();
 }
 
 void ThreadPool::parallelFor(int64_t count, RangeBody body, int64_t grain) {
@@ -89,22 +112,20 @@ void ThreadPool::parallelParts(int64_t count, PartBody body, int64_t grain) {
     parts_ = parts;
     // Every worker answers every loop, even one it has no share in, so none can fall behind and
     // read the description of a later loop as its own.
-    pending_.store(static_cast<int>(workers_.size()), std::memory_order_relaxed);
-    generation_.fetch_add(1, std::memory_order_release);
-    generation_.notify_all();
+    const uint32_t done = finished_.load() + static_cast<uint32_t>(workers_.size());
+    generation_.store(generation_.load() + 1);
     int64_t begin, end;
     rangeOf(count, parts, 0, begin, end);
     body(0, begin, end);
-    for (int left = pending_.load(std::memory_order_acquire); left != 0;
-         left = pending_.load(std::memory_order_acquire))
-        waitForChange(pending_, left);
+    for (uint32_t now = finished_.load(); now != done;)
+        now = finished_.waitForChange(now);
     body_ = nullptr;
 }
 
 void ThreadPool::run(int index) {
-    uint32_t seen = 0;
+    uint32_t seen = 0; // the generation the pool starts at
     for (;;) {
-        seen = waitForChange(generation_, seen);
+        seen = generation_.waitForChange(seen);
         if (stopping_.load(std::memory_order_relaxed))
             return;
         if (index < parts_) {
@@ -112,8 +133,7 @@ void ThreadPool::run(int index) {
             rangeOf(count_, parts_, index, begin, end);
             (*body_)(index, begin, end);
         }
-        if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            pending_.notify_one();
+        finished_.increment();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "whisper/TokenSampler.h"
 
 #include "whisper/LogProbabilities.h"
+#include "whisper/VectorMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,9 @@ void TokenSampler::restart(double temperature, unsigned int seed) {
 SampledToken TokenSampler::sample(std::span<const float> logits) {
     if (logits.empty())
         return {};
-    int chosen = static_cast<int>(std::max_element(logits.begin(), logits.end()) - logits.begin());
+    // The first of the largest, as std::max_element finds it, in two vector passes.
+    const float best = maxOf(logits.data(), static_cast<int64_t>(logits.size()));
+    int chosen = static_cast<int>(std::find(logits.begin(), logits.end(), best) - logits.begin());
     if (temperature_ > 0) {
         const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(topK_), logits.size());
         order_.resize(logits.size());
