@@ -6,8 +6,9 @@
 // "name: value" per line. Each run also measures what this machine does on the same work
 // (OpenBLAS on the encoder's products, a read of the decoder's weights), so the engine's
 // figures can be judged against references taken under the same load:
-//   encode_gflops / sgemm_gflops        how close the encoder comes to the matrix library
-//   decode_ms_per_step / weights_stream_ms   how close a decoder step comes to reading memory
+//   encode_vs_sgemm = encode_gflops / sgemm_gflops   how close the encoder comes to the library
+//   step_vs_stream = decode_ms_per_step / weights_stream_ms   how close a decoder step comes to
+//                                                    reading its weights from memory
 #include "ReferenceRates.h"
 #include "whisper/AudioFile.h"
 #include "whisper/ModelCatalog.h"
@@ -136,11 +137,11 @@ int main(int argc, char** argv) {
         options.detectLanguage = false;
     }
 
-    std::vector<double> load, mel, encode, decode, total, encodeCpu, decodeCpu, blas, stream;
+    std::vector<double> load, mel, encode, decode, total, encodeCpu, decodeCpu;
+    std::vector<double> sgemmGflops, encodeGflops, streamMs, stepMs, encodeRatio, stepRatio;
     const int threads =
         args->threads > 0 ? args->threads : whisper::ThreadPool::defaultThreadCount();
     whisper::TranscriptionStats first;
-    std::vector<bench::MatrixProduct> products;
     for (int run = 0; run < args->runs; ++run) {
         const auto start = std::chrono::steady_clock::now();
         auto pipeline = whisper::WhisperPipeline::load(args->model, args->threads);
@@ -149,29 +150,42 @@ int main(int argc, char** argv) {
             return 1;
         }
         load.push_back(millisecondsSince(start));
+        const whisper::WhisperModel& model = pipeline.value()->model();
+        const whisper::Hyperparameters& h = model.hparams();
+        const auto products = bench::encoderProducts(
+            h, args->audioContext > 0 ? std::min(args->audioContext, int(h.n_audio_ctx))
+                                      : int(h.n_audio_ctx));
+        // The references just before and just after the engine's run: on a machine shared
+        // with other work, their mean sees the load the engine saw.
+        whisper::ThreadPool pool(threads);
+        const double blasBefore = bench::blasMilliseconds(products, threads);
+        const double streamBefore = bench::weightsStreamMilliseconds(model, pool);
+
+        const auto transcribing = std::chrono::steady_clock::now();
         whisper::TranscriptionStats stats;
         auto segments = pipeline.value()->transcribe(samples.value(), options, {}, &stats, tuning);
         if (!segments) {
             std::fprintf(stderr, "vesk-whisper-bench: %s\n", segments.error().message.c_str());
             return 1;
         }
-        total.push_back(millisecondsSince(start));
+        total.push_back(load.back() + millisecondsSince(transcribing));
+        const double blas = (blasBefore + bench::blasMilliseconds(products, threads)) / 2;
+        const double stream = (streamBefore + bench::weightsStreamMilliseconds(model, pool)) / 2;
+
         mel.push_back(stats.melMs);
         encode.push_back(stats.encodeMs);
         decode.push_back(stats.decodeMs);
         encodeCpu.push_back(stats.encodeCpuMs);
         decodeCpu.push_back(stats.decodeCpuMs);
-        if (run == 0) {
+        sgemmGflops.push_back(bench::flops(products) / 1e6 / blas);
+        // One encoder pass per window.
+        encodeGflops.push_back(bench::flops(products) * stats.windows / 1e6 / stats.encodeMs);
+        streamMs.push_back(stream);
+        stepMs.push_back(stats.decoderSteps > 0 ? stats.decodeMs / stats.decoderSteps : 0.0);
+        encodeRatio.push_back(encodeGflops.back() / sgemmGflops.back());
+        stepRatio.push_back(stepMs.back() / stream);
+        if (run == 0)
             first = stats;
-            const whisper::Hyperparameters& h = pipeline.value()->model().hparams();
-            products = bench::encoderProducts(
-                h, args->audioContext > 0 ? std::min(args->audioContext, int(h.n_audio_ctx))
-                                          : int(h.n_audio_ctx));
-        }
-        // The references right after the engine's run, so both see the same load.
-        blas.push_back(bench::blasMilliseconds(products, threads));
-        whisper::ThreadPool pool(threads);
-        stream.push_back(bench::weightsStreamMilliseconds(pipeline.value()->model(), pool));
     }
 
     rusage usage{};
@@ -202,16 +216,12 @@ int main(int argc, char** argv) {
     std::printf("decode_busy_cores: %.2f\n", median(decodeCpu) / median(decode));
     std::printf("encode_ms_min: %.1f\n", *std::min_element(encode.begin(), encode.end()));
     std::printf("encode_ms_max: %.1f\n", *std::max_element(encode.begin(), encode.end()));
-    // The engine against this machine's references, one window's encoder per window.
-    const double encoderGflop = bench::flops(products) * first.windows / 1e9;
-    const double sgemmGflops = bench::flops(products) / 1e9 / (median(blas) / 1e3);
-    const double encodeGflops = encoderGflop / (median(encode) / 1e3);
-    const double msPerStep = first.decoderSteps > 0 ? median(decode) / first.decoderSteps : 0.0;
-    std::printf("sgemm_gflops: %.1f\n", sgemmGflops);
-    std::printf("encode_gflops: %.1f\n", encodeGflops);
-    std::printf("encode_vs_sgemm: %.2f\n", encodeGflops / sgemmGflops);
-    std::printf("weights_stream_ms: %.2f\n", median(stream));
-    std::printf("decode_ms_per_step: %.2f\n", msPerStep);
-    std::printf("step_vs_stream: %.2f\n", msPerStep / median(stream));
+    // The engine against this machine's references; the ratios are medians of each run's own.
+    std::printf("sgemm_gflops: %.1f\n", median(sgemmGflops));
+    std::printf("encode_gflops: %.1f\n", median(encodeGflops));
+    std::printf("encode_vs_sgemm: %.2f\n", median(encodeRatio));
+    std::printf("weights_stream_ms: %.2f\n", median(streamMs));
+    std::printf("decode_ms_per_step: %.2f\n", median(stepMs));
+    std::printf("step_vs_stream: %.2f\n", median(stepRatio));
     return 0;
 }
