@@ -2,8 +2,9 @@
 // engine uses it: every tensor's first and last rows are dequantized, every token is read. A file
 // the model class also accepts runs one decoder step, whose logits must be finite or refused.
 // Seeds in corpus/ are tiny models from tests/fixtures/whisper/make_model.py --preset micro; the
-// smallest model the model class runs is generated at build time into seeds/ (its token table
-// makes it too large to commit).
+// smallest model the model class runs is generated at build time into seeds/ (its token
+// embedding makes it too large to commit, and larger than libFuzzer's default input limit, which
+// options raises).
 #include "whisper/Decoder.h"
 #include "whisper/Dequantize.h"
 #include "whisper/ModelFile.h"
