@@ -7,6 +7,9 @@
 #include <chrono>
 #include <cstring>
 #include <random>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace bench {
 
@@ -19,23 +22,42 @@ double millisecondsSince(std::chrono::steady_clock::time_point start) {
         .count();
 }
 
-// Sums the bytes as 64-bit words, so the reads cannot be optimised away.
-uint64_t sumWords(const std::byte* data, uint64_t bytes) {
-    uint64_t lanes[8] = {};
-    uint64_t i = 0;
-    for (; i + 64 <= bytes; i += 64) {
-        for (int lane = 0; lane < 8; ++lane) {
-            uint64_t word;
-            std::memcpy(&word, data + i + 8 * lane, 8);
-            lanes[lane] += word;
-        }
-    }
+// Sums the bytes as 64-bit words, so the reads cannot be optimised away. The vector form keeps
+// four loads in flight: a plain loop would measure the processor, not the memory.
+uint64_t sumWordsPortable(const std::byte* data, uint64_t bytes) {
     uint64_t total = 0;
-    for (; i < bytes; ++i)
-        total += static_cast<uint64_t>(data[i]);
-    for (uint64_t lane : lanes)
-        total += lane;
+    for (uint64_t i = 0; i + 8 <= bytes; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        total += word;
+    }
     return total;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) uint64_t sumWordsAvx2(const std::byte* data, uint64_t bytes) {
+    __m256i a = _mm256_setzero_si256(), b = a, c = a, d = a;
+    uint64_t i = 0;
+    for (; i + 128 <= bytes; i += 128) {
+        const auto* p = reinterpret_cast<const __m256i*>(data + i);
+        a = _mm256_add_epi64(a, _mm256_loadu_si256(p));
+        b = _mm256_add_epi64(b, _mm256_loadu_si256(p + 1));
+        c = _mm256_add_epi64(c, _mm256_loadu_si256(p + 2));
+        d = _mm256_add_epi64(d, _mm256_loadu_si256(p + 3));
+    }
+    alignas(32) uint64_t lanes[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes),
+                       _mm256_add_epi64(_mm256_add_epi64(a, b), _mm256_add_epi64(c, d)));
+    return lanes[0] + lanes[1] + lanes[2] + lanes[3] + sumWordsPortable(data + i, bytes - i);
+}
+#endif
+
+uint64_t sumWords(const std::byte* data, uint64_t bytes) {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2"))
+        return sumWordsAvx2(data, bytes);
+#endif
+    return sumWordsPortable(data, bytes);
 }
 
 } // namespace
