@@ -3,7 +3,13 @@
 //
 // Loads the model and transcribes the recording greedily (temperature 0, up to 224 tokens per
 // window), N times, and prints what was decoded and the median time of each stage, one
-// "name value" per line.
+// "name: value" per line. Each run also measures what this machine does on the same work
+// (OpenBLAS on the encoder's products, a read of the decoder's weights), so the engine's
+// figures can be judged against references taken under the same load:
+//   encode_vs_sgemm = encode_gflops / sgemm_gflops   how close the encoder comes to the library
+//   step_vs_stream = decode_ms_per_step / weights_stream_ms   how close a decoder step comes to
+//                                                    reading its weights from memory
+#include "ReferenceRates.h"
 #include "whisper/AudioFile.h"
 #include "whisper/ModelCatalog.h"
 #include "whisper/ThreadPool.h"
@@ -124,13 +130,17 @@ int main(int argc, char** argv) {
     options.sampleLength = whisper::kMaxTokenContext;
     options.temperatureFallbackCount = args->fallback ? 5 : 0;
     options.withoutTimestamps = !args->timestamps;
-    options.audioContext = args->audioContext;
+    whisper::TuningOptions tuning;
+    tuning.audioContext = args->audioContext;
     if (args->language != "auto") {
         options.language = args->language;
         options.detectLanguage = false;
     }
 
     std::vector<double> load, mel, encode, decode, total, encodeCpu, decodeCpu;
+    std::vector<double> sgemmGflops, encodeGflops, streamMs, stepMs, encodeRatio, stepRatio;
+    const int threads =
+        args->threads > 0 ? args->threads : whisper::ThreadPool::defaultThreadCount();
     whisper::TranscriptionStats first;
     for (int run = 0; run < args->runs; ++run) {
         const auto start = std::chrono::steady_clock::now();
@@ -140,18 +150,40 @@ int main(int argc, char** argv) {
             return 1;
         }
         load.push_back(millisecondsSince(start));
+        const whisper::WhisperModel& model = pipeline.value()->model();
+        const whisper::Hyperparameters& h = model.hparams();
+        const auto products = bench::encoderProducts(
+            h, args->audioContext > 0 ? std::min(args->audioContext, int(h.n_audio_ctx))
+                                      : int(h.n_audio_ctx));
+        // The references just before and just after the engine's run: on a machine shared
+        // with other work, their mean sees the load the engine saw.
+        whisper::ThreadPool pool(threads);
+        const double blasBefore = bench::blasMilliseconds(products, threads);
+        const double streamBefore = bench::weightsStreamMilliseconds(model, pool);
+
+        const auto transcribing = std::chrono::steady_clock::now();
         whisper::TranscriptionStats stats;
-        auto segments = pipeline.value()->transcribe(samples.value(), options, {}, &stats);
+        auto segments = pipeline.value()->transcribe(samples.value(), options, {}, &stats, tuning);
         if (!segments) {
             std::fprintf(stderr, "vesk-whisper-bench: %s\n", segments.error().message.c_str());
             return 1;
         }
-        total.push_back(millisecondsSince(start));
+        total.push_back(load.back() + millisecondsSince(transcribing));
+        const double blas = (blasBefore + bench::blasMilliseconds(products, threads)) / 2;
+        const double stream = (streamBefore + bench::weightsStreamMilliseconds(model, pool)) / 2;
+
         mel.push_back(stats.melMs);
         encode.push_back(stats.encodeMs);
         decode.push_back(stats.decodeMs);
         encodeCpu.push_back(stats.encodeCpuMs);
         decodeCpu.push_back(stats.decodeCpuMs);
+        sgemmGflops.push_back(bench::flops(products) / 1e6 / blas);
+        // One encoder pass per window.
+        encodeGflops.push_back(bench::flops(products) * stats.windows / 1e6 / stats.encodeMs);
+        streamMs.push_back(stream);
+        stepMs.push_back(stats.decoderSteps > 0 ? stats.decodeMs / stats.decoderSteps : 0.0);
+        encodeRatio.push_back(encodeGflops.back() / sgemmGflops.back());
+        stepRatio.push_back(stepMs.back() / stream);
         if (run == 0)
             first = stats;
     }
@@ -163,27 +195,33 @@ int main(int argc, char** argv) {
     for (int token : first.sampledTokens)
         std::printf(" %d", token);
     std::printf("\n");
-    std::printf("load_ms %.1f\n", median(load));
-    std::printf("mel_ms %.1f\n", median(mel));
-    std::printf("encode_ms %.1f\n", median(encode));
-    std::printf("decode_ms %.1f\n", median(decode));
-    std::printf("total_ms %.1f\n", median(total));
-    std::printf("peak_rss_mb %.1f\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    std::printf("load_ms: %.1f\n", median(load));
+    std::printf("mel_ms: %.1f\n", median(mel));
+    std::printf("encode_ms: %.1f\n", median(encode));
+    std::printf("decode_ms: %.1f\n", median(decode));
+    std::printf("total_ms: %.1f\n", median(total));
+    std::printf("peak_rss_mb: %.1f\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
     // Context for reading the figures.
-    const int threads =
-        args->threads > 0 ? args->threads : whisper::ThreadPool::defaultThreadCount();
-    std::printf("threads %d\n", threads);
-    std::printf("runs %d\n", args->runs);
-    std::printf("build_type %s\n", VESK_BUILD_TYPE);
-    std::printf("audio_seconds %.2f\n", static_cast<double>(samples.value().size()) / 16000.0);
-    std::printf("decoder_steps %d\n", first.decoderSteps);
-    std::printf("decode_ms_per_step %.2f\n",
-                first.decoderSteps > 0 ? median(decode) / first.decoderSteps : 0.0);
+    std::printf("threads: %d\n", threads);
+    std::printf("runs: %d\n", args->runs);
+    std::printf("build_type: %s\n", VESK_BUILD_TYPE);
+    std::printf("audio_seconds: %.2f\n", static_cast<double>(samples.value().size()) / 16000.0);
+    std::printf("decoder_steps: %d\n", first.decoderSteps);
     // Processor time over all threads: on a machine shared with other work the wall-clock
-    // figures above grow, these do not.
-    std::printf("encode_cpu_ms %.1f\n", median(encodeCpu));
-    std::printf("decode_cpu_ms %.1f\n", median(decodeCpu));
-    std::printf("encode_ms_min %.1f\n", *std::min_element(encode.begin(), encode.end()));
-    std::printf("encode_ms_max %.1f\n", *std::max_element(encode.begin(), encode.end()));
+    // figures above grow, these do not. Divided by the wall-clock time they give the cores kept
+    // busy (at most the thread count).
+    std::printf("encode_cpu_ms: %.1f\n", median(encodeCpu));
+    std::printf("decode_cpu_ms: %.1f\n", median(decodeCpu));
+    std::printf("encode_busy_cores: %.2f\n", median(encodeCpu) / median(encode));
+    std::printf("decode_busy_cores: %.2f\n", median(decodeCpu) / median(decode));
+    std::printf("encode_ms_min: %.1f\n", *std::min_element(encode.begin(), encode.end()));
+    std::printf("encode_ms_max: %.1f\n", *std::max_element(encode.begin(), encode.end()));
+    // The engine against this machine's references; the ratios are medians of each run's own.
+    std::printf("sgemm_gflops: %.1f\n", median(sgemmGflops));
+    std::printf("encode_gflops: %.1f\n", median(encodeGflops));
+    std::printf("encode_vs_sgemm: %.2f\n", median(encodeRatio));
+    std::printf("weights_stream_ms: %.2f\n", median(streamMs));
+    std::printf("decode_ms_per_step: %.2f\n", median(stepMs));
+    std::printf("step_vs_stream: %.2f\n", median(stepRatio));
     return 0;
 }

@@ -24,8 +24,11 @@ CpuFeatures detect() {
     f.avx = true;
     f.fma = (ecx & (1u << 12)) != 0;
     f.f16c = (ecx & (1u << 29)) != 0;
-    if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx))
+    if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) {
         f.avx2 = (ebx & (1u << 5)) != 0;
+        // Opmask and both halves of the upper vector registers saved by the system too.
+        f.avx512f = (ebx & (1u << 16)) != 0 && (low & 0xe0u) == 0xe0u;
+    }
 #endif
     return f;
 }

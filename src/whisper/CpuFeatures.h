@@ -9,6 +9,7 @@ struct CpuFeatures {
     bool avx2 = false;
     bool fma = false;
     bool f16c = false;
+    bool avx512f = false; // includes the system saving the 512-bit registers
 };
 
 const CpuFeatures& cpuFeatures();

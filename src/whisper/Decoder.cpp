@@ -1,44 +1,67 @@
 #include "whisper/Decoder.h"
 
-#include "whisper/Encoder.h"
 #include "whisper/Layers.h"
 #include "whisper/RowKernels.h"
 
-#include <stdexcept>
+#include <cmath>
 
 namespace whisper {
 
-Decoder::Decoder(const WhisperModel& model, const std::vector<float>& encoded, int audioPositions,
-                 ThreadPool& pool)
+namespace {
+const std::vector<float> kNoBias;
+} // namespace
+
+Decoder::Decoder(const WhisperModel& model, int audioPositions, ThreadPool& pool)
     : model_(model), pool_(pool), audioPositions_(audioPositions) {
     const Hyperparameters& h = model.hparams();
     const auto d = static_cast<std::size_t>(h.n_text_state);
-    for (const Block& block : model.decoderBlocks) {
-        std::vector<float> k(static_cast<std::size_t>(audioPositions) * d);
-        std::vector<float> v(k.size());
-        linear(block.cross.key, {}, encoded.data(), audioPositions, k.data(), pool);
-        linear(block.cross.value, block.cross.valueBias, encoded.data(), audioPositions, v.data(),
-               pool);
-        crossKeys_.push_back(std::move(k));
-        crossValues_.push_back(std::move(v));
-        keys_.emplace_back(static_cast<std::size_t>(h.n_text_ctx) * d);
-        values_.emplace_back(static_cast<std::size_t>(h.n_text_ctx) * d);
+    const std::size_t audio = static_cast<std::size_t>(audioPositions) * d;
+    const std::size_t text = static_cast<std::size_t>(h.n_text_ctx) * d;
+    for (std::size_t layer = 0; layer < model.decoderBlocks.size(); ++layer) {
+        crossKeys_.emplace_back(audio);
+        crossValues_.emplace_back(audio);
+        keys_.emplace_back(text);
+        values_.emplace_back(text);
     }
+    staging_.resize(audio);
     logits_.resize(static_cast<std::size_t>(h.n_vocab));
 }
 
-const std::vector<float>& Decoder::step(std::span<const int> tokens) {
+void Decoder::listen(std::span<const float> encoded) {
+    const int64_t d = model_.hparams().n_text_state;
+    for (std::size_t layer = 0; layer < model_.decoderBlocks.size(); ++layer) {
+        const Block& block = model_.decoderBlocks[layer];
+        linear(block.cross.key, {}, encoded.data(), audioPositions_, staging_.data(), pool_);
+        toHeadMajor(staging_.data(), audioPositions_, d, audioPositions_, 0,
+                    crossKeys_[layer].data());
+        linear(block.cross.value, block.cross.valueBias, encoded.data(), audioPositions_,
+               staging_.data(), pool_);
+        toHeadMajor(staging_.data(), audioPositions_, d, audioPositions_, 0,
+                    crossValues_[layer].data());
+    }
+    position_ = 0;
+}
+
+Result<std::span<float>> Decoder::step(std::span<const int> tokens) {
     const Hyperparameters& h = model_.hparams();
     const int64_t d = h.n_text_state;
+    const int64_t context = h.n_text_ctx;
     const auto n = static_cast<int64_t>(tokens.size());
     const int64_t start = position_;
     if (n == 0 || start + n > capacity())
-        throw std::length_error("decoder step past the text context");
+        return Error{Error::Kind::BadArgument, "decoder step past the text context"};
+    // Sized by the longest step (the start sequence); later steps reuse the memory.
     const std::size_t size = static_cast<std::size_t>(n * d);
+    for (std::vector<float>* buffer : {&x_, &norm_, &q_, &attention_})
+        buffer->resize(std::max(buffer->size(), size));
+    hidden_.resize(std::max(hidden_.size(), size * 4));
 
-    std::vector<float> x(size), norm(size), q(size), a(size), hidden(size * 4);
+    float* x = x_.data();
+    float* norm = norm_.data();
+    float* q = q_.data();
+    float* a = attention_.data();
     for (int64_t i = 0; i < n; ++i) {
-        float* row = x.data() + i * d;
+        float* row = x + i * d;
         rowToFloat(model_.tokenEmbedding.type,
                    model_.tokenEmbedding.row(tokens[static_cast<std::size_t>(i)]), row, d);
         const float* position = model_.decoderPositions.data() + (start + i) * d;
@@ -51,35 +74,44 @@ const std::vector<float>& Decoder::step(std::span<const int> tokens) {
         float* keys = keys_[layer].data();
         float* values = values_[layer].data();
 
-        layerNorm(block.attnLn, x.data(), n, d, norm.data(), pool_);
-        linear(block.attn.query, block.attn.queryBias, norm.data(), n, q.data(), pool_);
-        linear(block.attn.key, {}, norm.data(), n, keys + start * d, pool_);
-        linear(block.attn.value, block.attn.valueBias, norm.data(), n, values + start * d, pool_);
-        attend(q.data(), n, keys, values, start + n, d, true, a.data(), pool_);
-        linear(block.attn.out, block.attn.outBias, a.data(), n, q.data(), pool_);
-        for (std::size_t i = 0; i < size; ++i)
-            x[i] += q[i];
+        layerNorm(block.attnLn, x, n, d, norm, pool_);
+        float* k = hidden_.data();
+        float* v = k + n * d;
+        linears({{block.attn.query, block.attn.queryBias, q},
+                 {block.attn.key, kNoBias, k},
+                 {block.attn.value, block.attn.valueBias, v}},
+                norm, n, pool_);
+        toHeadMajor(k, n, d, context, start, keys);
+        toHeadMajor(v, n, d, context, start, values);
+        attend(q, n, HeadRows::headMajor(keys, context), HeadRows::headMajor(values, context),
+               start + n, d, true, a, pool_);
+        linear(block.attn.out, block.attn.outBias, a, n, q, pool_);
+        addTo(x, q, n * d, pool_);
 
-        layerNorm(block.crossLn, x.data(), n, d, norm.data(), pool_);
-        linear(block.cross.query, block.cross.queryBias, norm.data(), n, q.data(), pool_);
-        attend(q.data(), n, crossKeys_[layer].data(), crossValues_[layer].data(), audioPositions_,
-               d, false, a.data(), pool_);
-        linear(block.cross.out, block.cross.outBias, a.data(), n, q.data(), pool_);
-        for (std::size_t i = 0; i < size; ++i)
-            x[i] += q[i];
+        layerNorm(block.crossLn, x, n, d, norm, pool_);
+        linear(block.cross.query, block.cross.queryBias, norm, n, q, pool_);
+        attend(q, n, HeadRows::headMajor(crossKeys_[layer].data(), audioPositions_),
+               HeadRows::headMajor(crossValues_[layer].data(), audioPositions_), audioPositions_, d,
+               false, a, pool_);
+        linear(block.cross.out, block.cross.outBias, a, n, q, pool_);
+        addTo(x, q, n * d, pool_);
 
-        layerNorm(block.mlpLn, x.data(), n, d, norm.data(), pool_);
-        linear(block.mlp0, block.mlp0Bias, norm.data(), n, hidden.data(), pool_);
-        gelu(hidden.data(), n * 4 * d, pool_);
-        linear(block.mlp2, block.mlp2Bias, hidden.data(), n, q.data(), pool_);
-        for (std::size_t i = 0; i < size; ++i)
-            x[i] += q[i];
+        layerNorm(block.mlpLn, x, n, d, norm, pool_);
+        linear(block.mlp0, block.mlp0Bias, norm, n, hidden_.data(), pool_);
+        gelu(hidden_.data(), n * 4 * d, pool_);
+        linear(block.mlp2, block.mlp2Bias, hidden_.data(), n, q, pool_);
+        addTo(x, q, n * d, pool_);
     }
     position_ += static_cast<int>(n);
 
-    layerNorm(model_.decoderLn, x.data() + (n - 1) * d, 1, d, norm.data(), pool_);
-    linear(model_.tokenEmbedding, {}, norm.data(), 1, logits_.data(), pool_);
-    return logits_;
+    layerNorm(model_.decoderLn, x + (n - 1) * d, 1, d, norm, pool_);
+    linear(model_.tokenEmbedding, {}, norm, 1, logits_.data(), pool_);
+    for (float logit : logits_) {
+        if (!std::isfinite(logit))
+            return Error{Error::Kind::Corrupt,
+                         "the model computed values that are not numbers: its weights are damaged"};
+    }
+    return std::span<float>(logits_);
 }
 
 } // namespace whisper

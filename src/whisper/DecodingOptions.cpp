@@ -2,25 +2,15 @@
 
 #include "whisper/WhisperLanguages.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace whisper {
 
 namespace {
-bool knownLanguage(const std::string& code) {
-    const auto codes = languageCodes(100);
-    return std::find(codes.begin(), codes.end(), code) != codes.end();
-}
-} // namespace
 
-std::string validate(const DecodingOptions& o) {
-    if (o.language && !knownLanguage(*o.language))
+std::string problemWith(const DecodingOptions& o) {
+    if (o.language && languageName(*o.language).empty())
         return "unknown language code \"" + *o.language + "\"";
-    for (const std::string& code : o.languageCandidates) {
-        if (!knownLanguage(code))
-            return "unknown language code \"" + code + "\" among the detection candidates";
-    }
     if (!std::isfinite(o.temperature) || o.temperature < 0)
         return "the temperature must be 0 or more";
     if (!std::isfinite(o.temperatureIncrementOnFallback) || o.temperatureIncrementOnFallback < 0)
@@ -45,8 +35,15 @@ std::string validate(const DecodingOptions& o) {
         return "the window clip time must be 0 or more";
     if (o.concurrentWorkerCount && *o.concurrentWorkerCount < 1)
         return "the worker count must be at least 1";
-    if (o.audioContext < 0 || o.audioContext > 1500)
-        return "the audio context must be between 0 and 1500";
+    return {};
+}
+
+} // namespace
+
+Result<void> validate(const DecodingOptions& options) {
+    std::string problem = problemWith(options);
+    if (!problem.empty())
+        return Error{Error::Kind::BadArgument, std::move(problem)};
     return {};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "whisper/Result.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,17 +63,9 @@ struct DecodingOptions {
     // Threads for this transcription; absent: the pipeline's thread count (all cores).
     std::optional<int> concurrentWorkerCount;
     ChunkingStrategy chunkingStrategy = ChunkingStrategy::voiceActivity;
-
-    // Beyond the common record: detection chooses only among these codes (empty: all languages).
-    std::vector<std::string> languageCandidates;
-    // Encoder positions to use (1500 = 30 s); 0: the whole window. A smaller context fits short
-    // clips faster but changes the result a little: off by default.
-    int audioContext = 0;
-    // Seed of the sampler used above temperature 0.
-    unsigned int seed = 0;
 };
 
-// A clear message for an option that cannot be honoured, or an empty string.
-std::string validate(const DecodingOptions& options);
+// Kind::BadArgument with a clear message for an option that cannot be honoured.
+Result<void> validate(const DecodingOptions& options);
 
 } // namespace whisper

@@ -3,128 +3,67 @@
 #include "whisper/Layers.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace whisper {
 
-namespace {
-
-constexpr int64_t kHead = 64;
-
-// Column matrix of a kernel-3 convolution with padding 1: row t holds, for every input channel
-// c, the inputs at t*stride-1, t*stride, t*stride+1 (taps fastest), zero outside [0, length).
-// `input(c, i)` reads the input.
-template <typename Input>
-void columns(int64_t outputs, int64_t channels, int64_t stride, int64_t length, Input input,
-             float* col, ThreadPool& pool) {
-    pool.parallelFor(
-        outputs,
-        [&](int64_t first, int64_t last) {
-            for (int64_t t = first; t < last; ++t) {
-                float* row = col + t * channels * 3;
-                for (int64_t c = 0; c < channels; ++c) {
-                    for (int64_t tap = 0; tap < 3; ++tap) {
-                        const int64_t i = t * stride + tap - 1;
-                        row[c * 3 + tap] = (i >= 0 && i < length) ? input(c, i) : 0.0f;
-                    }
-                }
-            }
-        },
-        16);
-}
-
-} // namespace
-
-void attend(const float* q, int64_t queries, const float* k, const float* v, int64_t keys,
-            int64_t d, bool causal, float* out, ThreadPool& pool) {
-    const int64_t heads = d / kHead;
-    const float scale = 1.0f / std::sqrt(static_cast<float>(kHead));
-    pool.parallelFor(heads, [&](int64_t first, int64_t last) {
-        thread_local std::vector<float> scores;
-        scores.resize(static_cast<std::size_t>(queries * keys));
-        for (int64_t h = first; h < last; ++h) {
-            sgemm(true, queries, keys, kHead, scale, q + h * kHead, d, k + h * kHead, d, 0.0f,
-                  scores.data(), keys);
-            for (int64_t i = 0; i < queries; ++i) {
-                float* row = scores.data() + i * keys;
-                if (causal) {
-                    // Query i sits at position keys - queries + i and sees up to itself.
-                    for (int64_t j = keys - queries + i + 1; j < keys; ++j)
-                        row[j] = -std::numeric_limits<float>::infinity();
-                }
-                softmaxRow(row, keys);
-            }
-            sgemm(false, queries, kHead, keys, 1.0f, scores.data(), keys, v + h * kHead, d, 0.0f,
-                  out + h * kHead, d);
-        }
-    });
-}
-
-std::optional<std::vector<float>> Encoder::encode(const WhisperModel& model, const LogMel& mel,
-                                                  int64_t firstFrame, int positions,
-                                                  ThreadPool& pool, const CancelCheck& cancelled) {
+Encoder::Encoder(const WhisperModel& model, int positions, ThreadPool& pool)
+    : model_(model), pool_(pool), positions_(positions) {
     const Hyperparameters& h = model.hparams();
+    const auto n = static_cast<std::size_t>(positions);
+    const auto d = static_cast<std::size_t>(h.n_audio_state);
+    const auto mels = static_cast<std::size_t>(h.n_mels);
+    convolved_.resize(2 * n * d);
+    for (std::vector<float>* buffer : {&x_, &norm_, &q_, &k_, &v_, &attention_})
+        buffer->resize(n * d);
+    hidden_.resize(std::max({n * 4 * d, 2 * n * mels * 3, n * d * 3}));
+}
+
+Result<void> Encoder::encode(const LogMel& mel, int64_t firstFrame, const CancelCheck& cancelled) {
+    const Hyperparameters& h = model_.hparams();
     const int64_t d = h.n_audio_state;
-    const int64_t mels = h.n_mels;
-    const int64_t frames = 2 * int64_t(positions);
-    const int64_t n = positions;
+    const int64_t n = positions_;
+    const int64_t frames = 2 * n;
     float floor = std::numeric_limits<float>::infinity();
     for (float value : mel.data)
         floor = std::min(floor, value);
 
     // conv1 over the window's frames, then GELU.
-    std::vector<float> col(static_cast<std::size_t>(frames * mels * 3));
-    columns(
-        frames, mels, 1, frames,
-        [&](int64_t c, int64_t i) {
-            const int64_t frame = firstFrame + i;
-            return frame < mel.n_frames
-                       ? mel.at(static_cast<int32_t>(c), static_cast<int32_t>(frame))
-                       : floor;
-        },
-        col.data(), pool);
-    std::vector<float> h1(static_cast<std::size_t>(frames * d));
-    linear(model.conv1, model.conv1Bias, col.data(), frames, h1.data(), pool);
-    gelu(h1.data(), frames * d, pool);
+    float* columns = hidden_.data();
+    convolutionColumns({mel.data.data() + firstFrame, h.n_mels, mel.n_frames, 1, frames,
+                        mel.n_frames - firstFrame, floor},
+                       frames, 1, columns, pool_);
+    linear(model_.conv1, model_.conv1Bias, columns, frames, convolved_.data(), pool_);
+    gelu(convolved_.data(), frames * d, pool_);
 
     // conv2 with stride 2, GELU, positions.
-    col.assign(static_cast<std::size_t>(n * d * 3), 0.0f);
-    columns(
-        n, d, 2, frames,
-        [&](int64_t c, int64_t i) { return h1[static_cast<std::size_t>(i * d + c)]; }, col.data(),
-        pool);
-    std::vector<float> x(static_cast<std::size_t>(n * d));
-    linear(model.conv2, model.conv2Bias, col.data(), n, x.data(), pool);
-    gelu(x.data(), n * d, pool);
-    for (int64_t i = 0; i < n * d; ++i)
-        x[static_cast<std::size_t>(i)] += model.encoderPositions[static_cast<std::size_t>(i)];
-    std::vector<float>().swap(col);
-    std::vector<float>().swap(h1);
+    convolutionColumns({convolved_.data(), d, 1, d, frames, frames, 0.0f}, n, 2, columns, pool_);
+    float* x = x_.data();
+    linear(model_.conv2, model_.conv2Bias, columns, n, x, pool_);
+    gelu(x, n * d, pool_);
+    addTo(x, model_.encoderPositions.data(), n * d, pool_);
 
-    std::vector<float> norm(x.size()), q(x.size()), k(x.size()), v(x.size()), a(x.size());
-    std::vector<float> hidden(static_cast<std::size_t>(n * 4 * d));
-    for (const Block& block : model.encoderBlocks) {
+    float* norm = norm_.data();
+    for (const Block& block : model_.encoderBlocks) {
         if (cancelled && cancelled())
-            return std::nullopt;
-        layerNorm(block.attnLn, x.data(), n, d, norm.data(), pool);
-        linear(block.attn.query, block.attn.queryBias, norm.data(), n, q.data(), pool);
-        linear(block.attn.key, {}, norm.data(), n, k.data(), pool);
-        linear(block.attn.value, block.attn.valueBias, norm.data(), n, v.data(), pool);
-        attend(q.data(), n, k.data(), v.data(), n, d, false, a.data(), pool);
-        linear(block.attn.out, block.attn.outBias, a.data(), n, q.data(), pool);
-        for (std::size_t i = 0; i < x.size(); ++i)
-            x[i] += q[i];
+            return Error{Error::Kind::Cancelled, "transcription cancelled"};
+        layerNorm(block.attnLn, x, n, d, norm, pool_);
+        linear(block.attn.query, block.attn.queryBias, norm, n, q_.data(), pool_);
+        linear(block.attn.key, {}, norm, n, k_.data(), pool_);
+        linear(block.attn.value, block.attn.valueBias, norm, n, v_.data(), pool_);
+        attend(q_.data(), n, HeadRows::rowMajor(k_.data(), d), HeadRows::rowMajor(v_.data(), d), n,
+               d, false, attention_.data(), pool_);
+        linear(block.attn.out, block.attn.outBias, attention_.data(), n, q_.data(), pool_);
+        addTo(x, q_.data(), n * d, pool_);
 
-        layerNorm(block.mlpLn, x.data(), n, d, norm.data(), pool);
-        linear(block.mlp0, block.mlp0Bias, norm.data(), n, hidden.data(), pool);
-        gelu(hidden.data(), n * 4 * d, pool);
-        linear(block.mlp2, block.mlp2Bias, hidden.data(), n, q.data(), pool);
-        for (std::size_t i = 0; i < x.size(); ++i)
-            x[i] += q[i];
+        layerNorm(block.mlpLn, x, n, d, norm, pool_);
+        linear(block.mlp0, block.mlp0Bias, norm, n, hidden_.data(), pool_);
+        gelu(hidden_.data(), n * 4 * d, pool_);
+        linear(block.mlp2, block.mlp2Bias, hidden_.data(), n, q_.data(), pool_);
+        addTo(x, q_.data(), n * d, pool_);
     }
-    layerNorm(model.encoderLnPost, x.data(), n, d, norm.data(), pool);
-    return norm;
+    layerNorm(model_.encoderLnPost, x, n, d, norm, pool_);
+    return {};
 }
 
 } // namespace whisper

@@ -1,10 +1,12 @@
 #include "whisper/Layers.h"
 
 #include "whisper/RowKernels.h"
+#include "whisper/VectorMath.h"
 
 #include <algorithm>
 #include <cblas.h>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <mutex>
 
@@ -12,11 +14,38 @@ namespace whisper {
 
 namespace {
 
-// Weight rows converted per sgemm call: large enough for an efficient product, small enough to
-// stay in the cache.
-constexpr int64_t kRowBlock = 128;
+constexpr int64_t kHead = 64;
 // Below this many positions the dot-product path beats converting the weights.
 constexpr int64_t kBatchPositions = 8;
+// Weight rows per thread at least, in the dot-product path.
+constexpr int64_t kDotRowGrain = 64;
+// Queries whose attention scores one thread computes at a time: a block of scores stays in the
+// cache between the two products instead of a whole head's square going through memory, and
+// is tall enough that packing a head's keys and values for each block costs little.
+constexpr int64_t kQueryBlock = 256;
+
+// Adds the bias to the rows of positions [first, last) of y (positions x rows).
+void addBias(const std::vector<float>& bias, int64_t first, int64_t last, int64_t rows, float* y) {
+    if (bias.empty())
+        return;
+    for (int64_t p = first; p < last; ++p) {
+        float* out = y + p * rows;
+        for (int64_t r = 0; r < rows; ++r)
+            out[r] += bias[static_cast<std::size_t>(r)];
+    }
+}
+
+// Rows [first, last) of a product over few positions: one dot product per weight row, straight
+// from the stored type.
+void dotRows(const LinearOutput& out, const float* x, int64_t positions, int64_t first,
+             int64_t last) {
+    const Weight& w = out.w;
+    for (int64_t r = first; r < last; ++r) {
+        const float b = out.bias.empty() ? 0.0f : out.bias[static_cast<std::size_t>(r)];
+        for (int64_t p = 0; p < positions; ++p)
+            out.y[p * w.rows + r] = rowDot(w.type, w.row(r), x + p * w.cols, w.cols) + b;
+    }
+}
 
 } // namespace
 
@@ -37,38 +66,62 @@ void linear(const Weight& w, const std::vector<float>& bias, const float* x, int
             float* y, ThreadPool& pool) {
     const int64_t rows = w.rows, cols = w.cols;
     if (positions >= kBatchPositions) {
-        const int64_t blocks = (rows + kRowBlock - 1) / kRowBlock;
-        pool.parallelFor(blocks, [&](int64_t first, int64_t last) {
-            thread_local std::vector<float> converted;
-            converted.resize(static_cast<std::size_t>(kRowBlock * cols));
-            for (int64_t block = first; block < last; ++block) {
-                const int64_t r0 = block * kRowBlock;
-                const int64_t n = std::min(kRowBlock, rows - r0);
-                for (int64_t r = 0; r < n; ++r)
-                    rowToFloat(w.type, w.row(r0 + r), converted.data() + r * cols, cols);
-                sgemm(true, positions, n, cols, 1.0f, x, cols, converted.data(), cols, 0.0f, y + r0,
-                      rows);
-                if (!bias.empty()) {
-                    for (int64_t p = 0; p < positions; ++p) {
-                        float* out = y + p * rows + r0;
-                        for (int64_t r = 0; r < n; ++r)
-                            out[r] += bias[static_cast<std::size_t>(r0 + r)];
-                    }
-                }
-            }
-        });
+        const float* weights = reinterpret_cast<const float*>(w.data);
+        if (w.type != TensorType::F32 ||
+            reinterpret_cast<std::uintptr_t>(w.data) % alignof(float) != 0) {
+            float* converted = pool.sharedScratch(static_cast<std::size_t>(rows * cols));
+            pool.parallelFor(
+                rows,
+                [&](int64_t first, int64_t last) {
+                    for (int64_t r = first; r < last; ++r)
+                        rowToFloat(w.type, w.row(r), converted + r * cols, cols);
+                },
+                16);
+            weights = converted;
+        }
+        // Each thread multiplies its share of the positions by the whole matrix: the matrix
+        // library then packs each activation once, and the bias goes in while the rows are hot.
+        pool.parallelFor(
+            positions,
+            [&](int64_t first, int64_t last) {
+                sgemm(true, last - first, rows, cols, 1.0f, x + first * cols, cols, weights, cols,
+                      0.0f, y + first * rows, rows);
+                addBias(bias, first, last, rows, y);
+            },
+            16);
         return;
     }
     pool.parallelFor(
         rows,
         [&](int64_t first, int64_t last) {
-            for (int64_t r = first; r < last; ++r) {
-                const float b = bias.empty() ? 0.0f : bias[static_cast<std::size_t>(r)];
-                for (int64_t p = 0; p < positions; ++p)
-                    y[p * rows + r] = rowDot(w.type, w.row(r), x + p * cols, cols) + b;
+            dotRows({w, bias, y}, x, positions, first, last);
+        },
+        kDotRowGrain);
+}
+
+void linears(std::initializer_list<LinearOutput> outputs, const float* x, int64_t positions,
+             ThreadPool& pool) {
+    if (positions >= kBatchPositions) {
+        for (const LinearOutput& out : outputs)
+            linear(out.w, out.bias, x, positions, out.y, pool);
+        return;
+    }
+    int64_t total = 0;
+    for (const LinearOutput& out : outputs)
+        total += out.w.rows;
+    pool.parallelFor(
+        total,
+        [&](int64_t first, int64_t last) {
+            int64_t offset = 0; // of the current output's rows among all
+            for (const LinearOutput& out : outputs) {
+                const int64_t begin = std::max(first - offset, int64_t(0));
+                const int64_t end = std::min(last - offset, out.w.rows);
+                if (begin < end)
+                    dotRows(out, x, positions, begin, end);
+                offset += out.w.rows;
             }
         },
-        64);
+        kDotRowGrain);
 }
 
 void layerNorm(const Norm& norm, const float* x, int64_t positions, int64_t d, float* y,
@@ -100,30 +153,108 @@ void layerNorm(const Norm& norm, const float* x, int64_t positions, int64_t d, f
 
 void gelu(float* x, int64_t n, ThreadPool& pool) {
     pool.parallelFor(
+        n, [&](int64_t first, int64_t last) { geluInPlace(x + first, last - first); }, 16384);
+}
+
+void addTo(float* x, const float* y, int64_t n, ThreadPool& pool) {
+    pool.parallelFor(
         n,
         [&](int64_t first, int64_t last) {
             for (int64_t i = first; i < last; ++i)
-                x[i] = 0.5f * x[i] * (1.0f + std::erf(x[i] * 0.70710678118654752f));
+                x[i] += y[i];
         },
-        4096);
+        16384);
+}
+
+void attend(const float* q, int64_t queries, HeadRows k, HeadRows v, int64_t keys, int64_t d,
+            bool causal, float* out, ThreadPool& pool) {
+    const int64_t heads = d / kHead;
+    const float scale = 1.0f / std::sqrt(static_cast<float>(kHead));
+    if (queries < kBatchPositions) {
+        // Decoder steps: one query per head and token, read straight through the keys and values
+        // (a matrix product would first copy them into its own layout).
+        pool.parallelParts(heads * queries, [&](int part, int64_t first, int64_t last) {
+            float* scores = pool.scratch(part, static_cast<std::size_t>(keys));
+            for (int64_t item = first; item < last; ++item) {
+                const int64_t h = item / queries, i = item % queries;
+                // Query i sits at position keys - queries + i and sees up to itself.
+                const int64_t visible = causal ? keys - queries + i + 1 : keys;
+                dots64(q + i * d + h * kHead, k.data + h * k.headStride, visible, k.positionStride,
+                       scale, scores);
+                softmaxRow(scores, visible);
+                weightedSum64(scores, v.data + h * v.headStride, visible, v.positionStride,
+                              out + i * d + h * kHead);
+            }
+        });
+        return;
+    }
+    const int64_t blocks = (queries + kQueryBlock - 1) / kQueryBlock;
+    pool.parallelParts(heads * blocks, [&](int part, int64_t first, int64_t last) {
+        float* scores =
+            pool.scratch(part, static_cast<std::size_t>(std::min(queries, kQueryBlock) * keys));
+        for (int64_t item = first; item < last; ++item) {
+            const int64_t h = item / blocks;
+            const int64_t q0 = (item % blocks) * kQueryBlock;
+            const int64_t rows = std::min(kQueryBlock, queries - q0);
+            sgemm(true, rows, keys, kHead, scale, q + q0 * d + h * kHead, d,
+                  k.data + h * k.headStride, k.positionStride, 0.0f, scores, keys);
+            for (int64_t i = 0; i < rows; ++i) {
+                float* row = scores + i * keys;
+                if (causal) {
+                    for (int64_t j = keys - queries + q0 + i + 1; j < keys; ++j)
+                        row[j] = -std::numeric_limits<float>::infinity();
+                }
+                softmaxRow(row, keys);
+            }
+            sgemm(false, rows, kHead, keys, 1.0f, scores, keys, v.data + h * v.headStride,
+                  v.positionStride, 0.0f, out + q0 * d + h * kHead, d);
+        }
+    });
+}
+
+void toHeadMajor(const float* rows, int64_t positions, int64_t d, int64_t capacity, int64_t first,
+                 float* heads) {
+    for (int64_t h = 0; h < d / kHead; ++h) {
+        float* head = heads + h * capacity * kHead + first * kHead;
+        for (int64_t p = 0; p < positions; ++p)
+            std::copy_n(rows + p * d + h * kHead, kHead, head + p * kHead);
+    }
+}
+
+void convolutionColumns(const ConvolutionInput& input, int64_t outputs, int64_t stride, float* col,
+                        ThreadPool& pool) {
+    const int64_t channels = input.channels;
+    pool.parallelFor(
+        outputs,
+        [&](int64_t first, int64_t last) {
+            for (int64_t t = first; t < last; ++t) {
+                float* row = col + t * channels * 3;
+                for (int64_t c = 0; c < channels; ++c) {
+                    for (int64_t tap = 0; tap < 3; ++tap) {
+                        const int64_t i = t * stride + tap - 1;
+                        float value = 0.0f;
+                        if (i >= 0 && i < input.length) {
+                            value =
+                                i < input.available
+                                    ? input.data[c * input.channelStride + i * input.positionStride]
+                                    : input.fill;
+                        }
+                        row[c * 3 + tap] = value;
+                    }
+                }
+            }
+        },
+        16);
 }
 
 void softmaxRow(float* row, int64_t n) {
-    float maximum = -std::numeric_limits<float>::infinity();
-    for (int64_t i = 0; i < n; ++i)
-        maximum = std::max(maximum, row[i]);
+    const float maximum = maxOf(row, n);
     if (maximum == -std::numeric_limits<float>::infinity()) {
         std::fill(row, row + n, 0.0f);
         return;
     }
-    float sum = 0;
-    for (int64_t i = 0; i < n; ++i) {
-        row[i] = std::exp(row[i] - maximum);
-        sum += row[i];
-    }
-    const float inverse = 1.0f / sum;
-    for (int64_t i = 0; i < n; ++i)
-        row[i] *= inverse;
+    const float sum = expShifted(row, n, maximum);
+    scaleBy(row, n, 1.0f / sum);
 }
 
 } // namespace whisper

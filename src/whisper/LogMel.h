@@ -13,6 +13,8 @@ inline constexpr int kFftSize = 400;
 inline constexpr int kHopLength = 160;
 inline constexpr int kWindowSamples = 30 * kSampleRate;           // 480000
 inline constexpr int kWindowFrames = kWindowSamples / kHopLength; // 3000
+// One mel frame, the unit of positions in the audio (10 ms).
+inline constexpr double kFrameSeconds = double(kHopLength) / kSampleRate;
 
 // Log-mel spectrogram, n_mel rows of n_frames values (row-major: value(m, t) = data[m*n_frames+t]).
 struct LogMel {

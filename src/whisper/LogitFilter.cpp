@@ -1,5 +1,8 @@
 #include "whisper/LogitFilter.h"
 
+#include "whisper/LogProbabilities.h"
+#include "whisper/VectorMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -16,18 +19,6 @@ void forbid(std::span<float> logits, int from, int to) {
     to = std::min(to, static_cast<int>(logits.size()));
     for (int i = from; i < to; ++i)
         logits[static_cast<std::size_t>(i)] = kNegInf;
-}
-
-float logSumExp(std::span<const float> values) {
-    float maximum = kNegInf;
-    for (float v : values)
-        maximum = std::max(maximum, v);
-    if (maximum == kNegInf)
-        return kNegInf;
-    double sum = 0;
-    for (float v : values)
-        sum += std::exp(static_cast<double>(v - maximum));
-    return maximum + static_cast<float>(std::log(sum));
 }
 
 // The vocabulary's token for the start of `text`: the whole text when it is one token, else its
@@ -75,16 +66,6 @@ std::vector<int> nonSpeechTokens(const Vocabulary& vocabulary) {
     std::sort(tokens.begin(), tokens.end());
     tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
     return tokens;
-}
-
-std::vector<float> logSoftmax(std::span<const float> logits) {
-    const float total = logSumExp(logits);
-    std::vector<float> out(logits.size(), kNegInf);
-    if (total == kNegInf)
-        return out;
-    for (std::size_t i = 0; i < logits.size(); ++i)
-        out[i] = logits[i] - total;
-    return out;
 }
 
 LogitFilter::LogitFilter(const Vocabulary& vocabulary, Config config)
@@ -179,13 +160,14 @@ void LogitFilter::applyTimestampRules(std::span<float> logits, std::span<const i
     }
 
     // When a timestamp is, all together, more likely than any single text token, take one.
-    const std::vector<float> logProbs = logSoftmax(logits);
-    const float timestampLogProb =
-        logSumExp(std::span<const float>(logProbs).subspan(static_cast<std::size_t>(begin)));
-    float bestText = kNegInf;
-    for (int i = 0; i < begin; ++i)
-        bestText = std::max(bestText, logProbs[static_cast<std::size_t>(i)]);
-    if (timestampLogProb > bestText)
+    // Log-probabilities are logits minus the log-sum-exp of them all.
+    const float total = logSumExp(logits);
+    if (total == kNegInf)
+        return;
+    const auto split = static_cast<std::size_t>(begin);
+    const float timestampLogProb = logSumExp(logits.subspan(split), total);
+    const float bestText = maxOf(logits.data(), begin);
+    if (timestampLogProb > bestText - total)
         forbid(logits, 0, begin);
 }
 

@@ -45,7 +45,4 @@ class LogitFilter {
 // alone or after a space. Only tokens the vocabulary holds are listed.
 std::vector<int> nonSpeechTokens(const Vocabulary& vocabulary);
 
-// Natural log of the softmax of `logits`.
-std::vector<float> logSoftmax(std::span<const float> logits);
-
 } // namespace whisper

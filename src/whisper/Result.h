@@ -41,4 +41,20 @@ template <typename T> class Result {
     std::variant<T, Error> state_;
 };
 
+// Success without a value, or an Error.
+template <> class Result<void> {
+  public:
+    Result() = default;
+    Result(Error error) : error_(std::move(error)), failed_(true) {}
+
+    bool ok() const { return !failed_; }
+    explicit operator bool() const { return ok(); }
+
+    const Error& error() const { return error_; }
+
+  private:
+    Error error_;
+    bool failed_ = false;
+};
+
 } // namespace whisper

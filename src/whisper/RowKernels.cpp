@@ -98,10 +98,64 @@ VESK_AVX2 float dotQ8Avx2(const std::byte* row, const float* x, int64_t n) {
     return horizontalSum(total);
 }
 
+#define VESK_AVX512 __attribute__((target("avx512f,avx2,fma,f16c")))
+
+// The zero-masking forms throughout: GCC 12 warns about the undefined vectors that the plain
+// forms of these conversions start from.
+VESK_AVX512 inline float horizontalSum512(__m512 v) {
+    const __m512d halves = _mm512_castps_pd(v);
+    const __m256 low = _mm256_castpd_ps(_mm512_maskz_extractf64x4_pd(0xf, halves, 0));
+    const __m256 high = _mm256_castpd_ps(_mm512_maskz_extractf64x4_pd(0xf, halves, 1));
+    return horizontalSum(_mm256_add_ps(low, high));
+}
+
+// 16 values at a time: the same instruction count reads twice the weights, which a decoder step
+// needs, since it reads every weight once for a single multiply-add.
+VESK_AVX512 float dotF16Avx512(const std::byte* row, const float* x, int64_t n) {
+    const auto* h = reinterpret_cast<const unsigned char*>(row);
+    __m512 s0 = _mm512_setzero_ps(), s1 = _mm512_setzero_ps();
+    int64_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m512 w0 = _mm512_maskz_cvtph_ps(
+            0xffff, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + 2 * i)));
+        const __m512 w1 = _mm512_maskz_cvtph_ps(
+            0xffff, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + 2 * i + 32)));
+        s0 = _mm512_fmadd_ps(w0, _mm512_loadu_ps(x + i), s0);
+        s1 = _mm512_fmadd_ps(w1, _mm512_loadu_ps(x + i + 16), s1);
+    }
+    float total = horizontalSum512(_mm512_add_ps(s0, s1));
+    for (; i < n; ++i) {
+        uint16_t v;
+        std::memcpy(&v, h + 2 * i, 2);
+        total += halfToFloat(v) * x[i];
+    }
+    return total;
+}
+
+VESK_AVX512 float dotQ8Avx512(const std::byte* row, const float* x, int64_t n) {
+    const auto* p = reinterpret_cast<const unsigned char*>(row);
+    __m512 total = _mm512_setzero_ps();
+    for (int64_t block = 0; block < n / 32; ++block, p += 34, x += 32) {
+        uint16_t d;
+        std::memcpy(&d, p, 2);
+        const __m512 scale = _mm512_set1_ps(_mm_cvtss_f32(_mm_cvtph_ps(_mm_cvtsi32_si128(d))));
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 18));
+        const __m512 q0 = _mm512_maskz_cvtepi32_ps(0xffff, _mm512_maskz_cvtepi8_epi32(0xffff, lo));
+        const __m512 q1 = _mm512_maskz_cvtepi32_ps(0xffff, _mm512_maskz_cvtepi8_epi32(0xffff, hi));
+        const __m512 s =
+            _mm512_fmadd_ps(q1, _mm512_loadu_ps(x + 16), _mm512_mul_ps(q0, _mm512_loadu_ps(x)));
+        total = _mm512_fmadd_ps(scale, s, total);
+    }
+    return horizontalSum512(total);
+}
+
 // clang's __builtin_cpu_supports does not know "f16c"; cpuid does.
 const bool kVector = cpuFeatures().avx2 && cpuFeatures().fma && cpuFeatures().f16c;
+const bool kWideVector = kVector && cpuFeatures().avx512f;
 #else
 const bool kVector = false;
+const bool kWideVector = false;
 #endif
 
 } // namespace
@@ -155,10 +209,10 @@ float rowDot(TensorType type, const std::byte* row, const float* x, int64_t n) {
             break;
         }
         case TensorType::F16:
-            return dotF16Avx2(row, x, n);
+            return kWideVector ? dotF16Avx512(row, x, n) : dotF16Avx2(row, x, n);
         case TensorType::Q8_0:
             if (n % 32 == 0)
-                return dotQ8Avx2(row, x, n);
+                return kWideVector ? dotQ8Avx512(row, x, n) : dotQ8Avx2(row, x, n);
             break;
         default:
             break;

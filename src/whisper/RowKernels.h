@@ -8,8 +8,9 @@
 namespace whisper {
 
 // Operations on one stored row of a weight matrix (n values of `type`, as laid out in the model
-// file). Fast forms for f32, f16 and q8_0 use AVX2/FMA/F16C when the CPU has them, chosen at run
-// time; every other case goes through the portable conversion.
+// file). Fast forms for f32, f16 and q8_0 use AVX2/FMA/F16C when the CPU has them (the dot
+// products of f16 and q8_0 AVX-512 where it is there too), chosen at run time; every other case
+// goes through the portable conversion.
 
 // Converts the row to floats.
 void rowToFloat(TensorType type, const std::byte* row, float* dst, int64_t n);

@@ -1,11 +1,13 @@
 #include "whisper/SegmentSplitter.h"
 
+#include "whisper/LogMel.h"
+
 namespace whisper {
 
 WindowSplit splitWindow(std::span<const int> tokens, const Vocabulary& vocabulary,
                         int64_t windowFrames) {
-    constexpr int64_t kFramesPerTimestamp = 2; // 20 ms per timestamp step, 10 ms per frame
-    const double windowSeconds = static_cast<double>(windowFrames) * 0.01;
+    constexpr auto kFramesPerTimestamp = static_cast<int64_t>(kTimestampStep / kFrameSeconds + 0.5);
+    const double windowSeconds = static_cast<double>(windowFrames) * kFrameSeconds;
     auto isTimestamp = [&](std::size_t i) { return vocabulary.isTimestamp(tokens[i]); };
     const std::size_t n = tokens.size();
     WindowSplit split;

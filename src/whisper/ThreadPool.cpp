@@ -1,20 +1,77 @@
 #include "whisper/ThreadPool.h"
 
 #include <algorithm>
+#include <chrono>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace whisper {
 
-ThreadPool::ThreadPool(int threads) {
+namespace {
+
+// Long enough to span the gap between two loops of a decoder step, short enough that an idle
+// pool soon stops using the processor, and that a thread waiting on one that lost its core to
+// another process soon gives its own up.
+constexpr auto kSpin = std::chrono::microseconds(20);
+
+void relax() {
+#if defined(__x86_64__)
+    _mm_pause();
+#endif
+}
+
+void rangeOf(int64_t count, int parts, int index, int64_t& begin, int64_t& end) {
+    begin = count * index / parts;
+    end = count * (index + 1) / parts;
+}
+
+} // namespace
+
+void ThreadPool::Signal::store(uint32_t value) {
+    value_.store(value, std::memory_order_seq_cst);
+    wakeSleepers();
+}
+
+void ThreadPool::Signal::increment() {
+    value_.fetch_add(1, std::memory_order_seq_cst);
+    wakeSleepers();
+}
+
+void ThreadPool::Signal::wakeSleepers() {
+    // A sleeper counts itself before it checks the value under the lock: either it sees the new
+    // value, or it is counted here and woken.
+    if (sleepers_.load(std::memory_order_seq_cst) > 0) {
+        { const std::lock_guard lock(mutex_); }
+        changed_.notify_all();
+    }
+}
+
+uint32_t ThreadPool::Signal::waitForChange(uint32_t old) {
+    const auto deadline = std::chrono::steady_clock::now() + kSpin;
+    for (int i = 1;; ++i) {
+        const uint32_t now = load();
+        if (now != old)
+            return now;
+        relax();
+        if (i % 64 == 0 && std::chrono::steady_clock::now() > deadline)
+            break;
+    }
+    sleepers_.fetch_add(1, std::memory_order_seq_cst);
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return value_.load(std::memory_order_seq_cst) != old; });
+    sleepers_.fetch_sub(1, std::memory_order_relaxed);
+    return load();
+}
+
+ThreadPool::ThreadPool(int threads) : scratch_(static_cast<std::size_t>(std::max(threads, 1))) {
     for (int i = 1; i < std::max(threads, 1); ++i)
         workers_.emplace_back([this, i] { run(i); });
 }
 
 ThreadPool::~ThreadPool() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
+    stopping_.store(true, std::memory_order_relaxed);
+    generation_.store(generation_.load() + 1);
     for (std::thread& worker : workers_)
         worker.join();
 }
@@ -23,58 +80,60 @@ int ThreadPool::defaultThreadCount() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-namespace {
-void rangeOf(int64_t count, int parts, int index, int64_t& begin, int64_t& end) {
-    begin = count * index / parts;
-    end = count * (index + 1) / parts;
+float* ThreadPool::scratch(int part, std::size_t floats) {
+    std::vector<float>& buffer = scratch_[static_cast<std::size_t>(part)];
+    if (buffer.size() < floats)
+        buffer.resize(floats);
+    return buffer.data();
 }
-} // namespace
 
-void ThreadPool::parallelFor(int64_t count, const std::function<void(int64_t, int64_t)>& body,
-                             int64_t grain) {
+float* ThreadPool::sharedScratch(std::size_t floats) {
+    if (shared_.size() < floats)
+        shared_.resize(floats);
+    return shared_.data();
+}
+
+void ThreadPool::parallelFor(int64_t count, RangeBody body, int64_t grain) {
+    parallelParts(
+        count, [&](int, int64_t begin, int64_t end) { body(begin, end); }, grain);
+}
+
+void ThreadPool::parallelParts(int64_t count, PartBody body, int64_t grain) {
     if (count <= 0)
         return;
     const int64_t maxParts = std::max<int64_t>(1, count / std::max<int64_t>(grain, 1));
     const int parts = static_cast<int>(std::min<int64_t>(size(), maxParts));
     if (parts == 1) {
-        body(0, count);
+        body(0, 0, count);
         return;
     }
-    {
-        std::lock_guard lock(mutex_);
-        body_ = &body;
-        count_ = count;
-        parts_ = parts;
-        pending_ = parts - 1;
-        ++generation_;
-    }
-    wake_.notify_all();
+    body_ = &body;
+    count_ = count;
+    parts_ = parts;
+    // Every worker answers every loop, even one it has no share in, so none can fall behind and
+    // read the description of a later loop as its own.
+    const uint32_t done = finished_.load() + static_cast<uint32_t>(workers_.size());
+    generation_.store(generation_.load() + 1);
     int64_t begin, end;
     rangeOf(count, parts, 0, begin, end);
-    body(begin, end);
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return pending_ == 0; });
+    body(0, begin, end);
+    for (uint32_t now = finished_.load(); now != done;)
+        now = finished_.waitForChange(now);
     body_ = nullptr;
 }
 
 void ThreadPool::run(int index) {
-    std::uint64_t seen = 0;
+    uint32_t seen = 0; // the generation the pool starts at
     for (;;) {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-        if (stopping_)
+        seen = generation_.waitForChange(seen);
+        if (stopping_.load(std::memory_order_relaxed))
             return;
-        seen = generation_;
-        if (index >= parts_)
-            continue;
-        const auto* body = body_;
-        int64_t begin, end;
-        rangeOf(count_, parts_, index, begin, end);
-        lock.unlock();
-        (*body)(begin, end);
-        lock.lock();
-        if (--pending_ == 0)
-            done_.notify_one();
+        if (index < parts_) {
+            int64_t begin, end;
+            rangeOf(count_, parts_, index, begin, end);
+            (*body_)(index, begin, end);
+        }
+        finished_.increment();
     }
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "whisper/FunctionRef.h"
+
+#include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -11,8 +14,18 @@ namespace whisper {
 
 // A fixed set of worker threads for splitting one loop across cores. The calling thread takes a
 // share of the work itself, so a pool of size 1 runs everything on the caller.
+//
+// A decoder step runs a few dozen short loops one after another, so handing out a loop has to
+// cost less than waking a sleeping thread: between loops the workers spin briefly before they
+// sleep, and the caller spins while it waits for the last share. Sleeping goes through a
+// condition variable, which gives the core away at once (a yielding wait would queue behind
+// every other busy process on the machine).
 class ThreadPool {
   public:
+    // body(part, begin, end): `part` is 0 .. size()-1, unique among the ranges of one loop.
+    using PartBody = FunctionRef<void(int, int64_t, int64_t)>;
+    using RangeBody = FunctionRef<void(int64_t, int64_t)>;
+
     explicit ThreadPool(int threads);
     ~ThreadPool();
     ThreadPool(const ThreadPool&) = delete;
@@ -20,27 +33,52 @@ class ThreadPool {
 
     int size() const { return static_cast<int>(workers_.size()) + 1; }
 
-    // Calls body(begin, end) on disjoint ranges covering [0, count), at most one range per
-    // thread, and returns when all are done. Ranges are at least `grain` long.
-    void parallelFor(int64_t count, const std::function<void(int64_t, int64_t)>& body,
-                     int64_t grain = 1);
+    // Calls body on disjoint ranges covering [0, count), at most one range per thread, and
+    // returns when all are done. Ranges are at least `grain` long.
+    void parallelFor(int64_t count, RangeBody body, int64_t grain = 1);
+    void parallelParts(int64_t count, PartBody body, int64_t grain = 1);
+
+    // A buffer of at least `floats` values that only the range with this part number uses. Kept
+    // between loops, so kernels reuse it instead of allocating on every call.
+    float* scratch(int part, std::size_t floats);
+    // A buffer every range of a loop may read, filled by an earlier loop (weights converted once
+    // for all threads). Valid until the next call.
+    float* sharedScratch(std::size_t floats);
 
     // All cores of this machine.
     static int defaultThreadCount();
 
   private:
+    // An atomic counter that threads wait on to change: spinning first, then sleeping.
+    class Signal {
+      public:
+        uint32_t load() const { return value_.load(std::memory_order_acquire); }
+        void store(uint32_t value);
+        void increment();
+        // Returns the new value once it differs from `old`.
+        uint32_t waitForChange(uint32_t old);
+
+      private:
+        void wakeSleepers();
+
+        std::atomic<uint32_t> value_{0};
+        std::atomic<int> sleepers_{0};
+        std::mutex mutex_;
+        std::condition_variable changed_;
+    };
+
     void run(int index);
 
     std::vector<std::thread> workers_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable done_;
-    const std::function<void(int64_t, int64_t)>* body_ = nullptr;
+    std::vector<std::vector<float>> scratch_;
+    std::vector<float> shared_;
+    // The loop being handed out; written before `generation_` moves on.
+    const PartBody* body_ = nullptr;
     int64_t count_ = 0;
     int parts_ = 0;
-    int pending_ = 0;
-    std::uint64_t generation_ = 0;
-    bool stopping_ = false;
+    Signal generation_;
+    Signal finished_; // workers done with the current loop
+    std::atomic<bool> stopping_{false};
 };
 
 } // namespace whisper

@@ -1,11 +1,12 @@
 #include "whisper/TokenSampler.h"
 
-#include "whisper/LogitFilter.h"
+#include "whisper/LogProbabilities.h"
+#include "whisper/VectorMath.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
-#include <vector>
 
 namespace whisper {
 
@@ -13,30 +14,39 @@ TokenSampler::TokenSampler(double temperature, int topK, unsigned int seed)
     : temperature_(temperature), topK_(std::max(topK, 1)), random_(seed) {
 }
 
+void TokenSampler::restart(double temperature, unsigned int seed) {
+    temperature_ = temperature;
+    random_.seed(seed);
+}
+
 SampledToken TokenSampler::sample(std::span<const float> logits) {
     if (logits.empty())
         return {};
-    const std::vector<float> logProbs = logSoftmax(logits);
-    int chosen = static_cast<int>(std::max_element(logits.begin(), logits.end()) - logits.begin());
+    // The first of the largest, as std::max_element finds it, in two vector passes.
+    const float best = maxOf(logits.data(), static_cast<int64_t>(logits.size()));
+    int chosen = static_cast<int>(std::find(logits.begin(), logits.end(), best) - logits.begin());
     if (temperature_ > 0) {
         const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(topK_), logits.size());
-        std::vector<int> order(logits.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(k),
-                          order.end(), [&](int a, int b) {
+        order_.resize(logits.size());
+        std::iota(order_.begin(), order_.end(), 0);
+        std::partial_sort(order_.begin(), order_.begin() + static_cast<std::ptrdiff_t>(k),
+                          order_.end(), [&](int a, int b) {
                               return logits[static_cast<std::size_t>(a)] >
                                      logits[static_cast<std::size_t>(b)];
                           });
-        std::vector<double> weights(k);
-        const double top = logits[static_cast<std::size_t>(order[0])];
+        weights_.resize(k);
+        const double top = logits[static_cast<std::size_t>(order_[0])];
         for (std::size_t i = 0; i < k; ++i) {
-            const double logit = logits[static_cast<std::size_t>(order[i])];
-            weights[i] = std::isfinite(logit) ? std::exp((logit - top) / temperature_) : 0.0;
+            const double logit = logits[static_cast<std::size_t>(order_[i])];
+            weights_[i] = std::isfinite(logit) ? std::exp((logit - top) / temperature_) : 0.0;
         }
-        std::discrete_distribution<std::size_t> pick(weights.begin(), weights.end());
-        chosen = order[pick(random_)];
+        std::discrete_distribution<std::size_t> pick(weights_.begin(), weights_.end());
+        chosen = order_[pick(random_)];
     }
-    return {chosen, logProbs[static_cast<std::size_t>(chosen)]};
+    const float total = logSumExp(logits);
+    if (total == -std::numeric_limits<float>::infinity())
+        return {chosen, total}; // nothing was allowed
+    return {chosen, logits[static_cast<std::size_t>(chosen)] - total};
 }
 
 } // namespace whisper

@@ -2,6 +2,7 @@
 
 #include <random>
 #include <span>
+#include <vector>
 
 namespace whisper {
 
@@ -11,16 +12,24 @@ struct SampledToken {
 };
 
 // Picks the next token: the most likely at temperature 0, else a draw among the `topK` most
-// likely from the softmax of logits / temperature. Seeded, so a run can be repeated.
+// likely from the softmax of logits / temperature. Seeded, so a run can be repeated. Keeps its
+// ranking buffer between tokens.
 class TokenSampler {
   public:
     TokenSampler(double temperature, int topK, unsigned int seed);
+
+    // Starts again at another temperature and seed (the next attempt of a window).
+    void restart(double temperature, unsigned int seed);
+
+    // `logits` finite or -infinity.
     SampledToken sample(std::span<const float> logits);
 
   private:
     double temperature_;
     int topK_;
     std::mt19937 random_;
+    std::vector<int> order_;
+    std::vector<double> weights_;
 };
 
 } // namespace whisper

@@ -1,22 +1,28 @@
 #include "whisper/WindowDecoder.h"
 
 #include "whisper/LanguageDetector.h"
+#include "whisper/LogProbabilities.h"
 #include "whisper/ModelCatalog.h"
-#include "whisper/TokenSampler.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace whisper {
 
-WindowDecoder::WindowDecoder(const WhisperModel& model, const DecodingOptions& options)
-    : model_(model), options_(options),
+WindowDecoder::WindowDecoder(const WhisperModel& model, const DecodingOptions& options,
+                             const TuningOptions& tuning)
+    : model_(model), options_(options), tuning_(tuning),
       filter_(model.vocabulary(), LogitFilter::configFor(options)),
+      sampler_(options.temperature, options.topK, tuning.seed),
       sampleLength_(std::clamp(options.sampleLength, 1, kMaxTokenContext)) {
 }
 
-std::optional<WindowResult> WindowDecoder::decode(Decoder& decoder,
-                                                  const CancelCheck& cancelled) const {
+Result<std::span<float>> WindowDecoder::step(Decoder& decoder, std::span<const int> tokens) {
+    ++steps_;
+    return decoder.step(tokens);
+}
+
+Result<WindowResult> WindowDecoder::decode(Decoder& decoder, const CancelCheck& cancelled) {
     const Vocabulary& vocabulary = model_.vocabulary();
     const SpecialTokens& s = vocabulary.special();
     const int capacity = decoder.capacity();
@@ -32,12 +38,15 @@ std::optional<WindowResult> WindowDecoder::decode(Decoder& decoder,
     }
     start.push_back(s.sot);
     decoder.reset();
-    std::vector<float> logits = decoder.step(start);
-    ++steps_;
+    auto logits = step(decoder, start);
+    if (!logits)
+        return logits.error();
 
     // The logits after the start token give the no-speech probability and the language.
     WindowResult base;
-    base.score.noSpeechProb = std::exp(logSoftmax(logits)[static_cast<std::size_t>(s.noSpeech)]);
+    const float noSpeechLogProb =
+        logits.value()[static_cast<std::size_t>(s.noSpeech)] - logSumExp(logits.value());
+    base.score.noSpeechProb = std::exp(noSpeechLogProb);
     std::vector<int> sequence;
     if (vocabulary.isMultilingual()) {
         const bool forced = options_.language && options_.usePrefillPrompt;
@@ -45,7 +54,8 @@ std::optional<WindowResult> WindowDecoder::decode(Decoder& decoder,
         if (forced) {
             languageToken = *vocabulary.languageToken(*options_.language);
         } else if (options_.detectLanguage || !options_.usePrefillPrompt) {
-            languageToken = detectLanguage(logits, vocabulary, options_.languageCandidates).token;
+            languageToken =
+                detectLanguage(logits.value(), vocabulary, tuning_.languageCandidates).token;
         } else {
             languageToken = *vocabulary.languageToken(options_.language.value_or("en"));
         }
@@ -54,10 +64,11 @@ std::optional<WindowResult> WindowDecoder::decode(Decoder& decoder,
         int task = options_.task == Task::translate ? s.translate : s.transcribe;
         if (!options_.usePrefillPrompt) {
             // Without a prefilled prompt the model names the task itself.
-            const std::vector<float>& next = decoder.step(sequence);
-            ++steps_;
-            task = next[static_cast<std::size_t>(s.translate)] >
-                           next[static_cast<std::size_t>(s.transcribe)]
+            const auto next = step(decoder, sequence);
+            if (!next)
+                return next.error();
+            task = next.value()[static_cast<std::size_t>(s.translate)] >
+                           next.value()[static_cast<std::size_t>(s.transcribe)]
                        ? s.translate
                        : s.transcribe;
             sequence.clear();
@@ -73,12 +84,14 @@ std::optional<WindowResult> WindowDecoder::decode(Decoder& decoder,
             sequence.push_back(t);
     }
     if (!sequence.empty()) {
-        logits = decoder.step(sequence);
-        ++steps_;
+        logits = step(decoder, sequence);
+        if (!logits)
+            return logits.error();
     }
     const int startPosition = decoder.position();
     if (startPosition >= capacity)
         return base;
+    startLogits_.assign(logits.value().begin(), logits.value().end());
 
     std::optional<WindowResult> result;
     for (int i = 0; i <= options_.temperatureFallbackCount; ++i) {
@@ -86,39 +99,39 @@ std::optional<WindowResult> WindowDecoder::decode(Decoder& decoder,
             std::min(options_.temperature + i * options_.temperatureIncrementOnFallback, 1.0);
         if (i > 0 && temperature <= 0)
             break; // greedy again would give the same tokens
-        auto decoded = attempt(decoder, startPosition, logits, temperature,
-                               options_.seed + static_cast<unsigned int>(i), cancelled);
+        auto decoded = attempt(decoder, startPosition, temperature,
+                               tuning_.seed + static_cast<unsigned int>(i), cancelled);
         if (!decoded)
-            return std::nullopt;
+            return decoded.error();
         decoded->language = base.language;
         decoded->score.noSpeechProb = base.score.noSpeechProb;
         decoded->silence = isSilence(decoded->score, options_);
-        result = std::move(decoded);
+        result = std::move(decoded).value();
         if (!needsFallback(result->score, options_))
             break;
         if (temperature >= 1.0)
             break;
     }
-    return result;
+    return std::move(*result);
 }
 
-std::optional<WindowResult> WindowDecoder::attempt(Decoder& decoder, int startPosition,
-                                                   const std::vector<float>& startLogits,
-                                                   double temperature, unsigned int seed,
-                                                   const CancelCheck& cancelled) const {
+Result<WindowResult> WindowDecoder::attempt(Decoder& decoder, int startPosition, double temperature,
+                                            unsigned int seed, const CancelCheck& cancelled) {
     const Vocabulary& vocabulary = model_.vocabulary();
     const int eot = vocabulary.special().eot;
     decoder.rewind(startPosition);
-    TokenSampler sampler(temperature, options_.topK, seed);
+    sampler_.restart(temperature, seed);
     WindowResult result;
     result.temperature = temperature;
-    std::vector<float> logits = startLogits;
+    result.tokens.reserve(static_cast<std::size_t>(sampleLength_));
+    firstLogits_ = startLogits_;
+    std::span<float> logits(firstLogits_);
     double sumLogProb = 0;
     while (true) {
         if (cancelled && cancelled())
-            return std::nullopt;
+            return Error{Error::Kind::Cancelled, "transcription cancelled"};
         filter_.apply(logits, result.tokens);
-        const SampledToken next = sampler.sample(logits);
+        const SampledToken next = sampler_.sample(logits);
         sumLogProb += next.logProb;
         if (!result.score.firstTokenLogProb)
             result.score.firstTokenLogProb = next.logProb;
@@ -129,8 +142,10 @@ std::optional<WindowResult> WindowDecoder::attempt(Decoder& decoder, int startPo
             decoder.position() >= decoder.capacity())
             break;
         const int token = next.token;
-        logits = decoder.step(std::span<const int>(&token, 1));
-        ++steps_;
+        auto stepped = step(decoder, std::span<const int>(&token, 1));
+        if (!stepped)
+            return stepped.error();
+        logits = stepped.value();
     }
     result.score.averageLogProb = sumLogProb / static_cast<double>(result.tokens.size() + 1);
     result.score.compressionRatio = compressionRatio(vocabulary.decode(result.tokens, true));

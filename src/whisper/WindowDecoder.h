@@ -4,9 +4,12 @@
 #include "whisper/DecodingOptions.h"
 #include "whisper/Encoder.h"
 #include "whisper/LogitFilter.h"
+#include "whisper/Result.h"
+#include "whisper/TokenSampler.h"
+#include "whisper/TuningOptions.h"
 #include "whisper/WindowQuality.h"
 
-#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,27 +26,33 @@ struct WindowResult {
 
 // Decodes one encoded window: start sequence (prompt, start, language, task, timestamps mode,
 // prefix), then token by token with the filters and the sampler, again at higher temperatures
-// while the result fails the quality thresholds.
+// while the result fails the quality thresholds. Made once per transcription; the logits are
+// filtered where the decoder wrote them.
 class WindowDecoder {
   public:
-    WindowDecoder(const WhisperModel& model, const DecodingOptions& options);
+    WindowDecoder(const WhisperModel& model, const DecodingOptions& options,
+                  const TuningOptions& tuning);
 
-    // Nothing when cancelled.
-    std::optional<WindowResult> decode(Decoder& decoder, const CancelCheck& cancelled) const;
+    // Errors: Kind::Cancelled, and the decoder's own.
+    Result<WindowResult> decode(Decoder& decoder, const CancelCheck& cancelled);
 
-    // Token counts of the last decode, for the benchmark.
+    // Decoder steps of the last decode, for the benchmark.
     int stepsTaken() const { return steps_; }
 
   private:
-    std::optional<WindowResult> attempt(Decoder& decoder, int startPosition,
-                                        const std::vector<float>& startLogits, double temperature,
-                                        unsigned int seed, const CancelCheck& cancelled) const;
+    Result<WindowResult> attempt(Decoder& decoder, int startPosition, double temperature,
+                                 unsigned int seed, const CancelCheck& cancelled);
+    Result<std::span<float>> step(Decoder& decoder, std::span<const int> tokens);
 
     const WhisperModel& model_;
     const DecodingOptions& options_;
+    const TuningOptions& tuning_;
     LogitFilter filter_;
+    TokenSampler sampler_;
     int sampleLength_;
-    mutable int steps_ = 0;
+    int steps_ = 0;
+    std::vector<float> startLogits_; // after the start sequence: where every attempt begins
+    std::vector<float> firstLogits_; // an attempt's copy of them, filtered in place
 };
 
 } // namespace whisper

@@ -1,12 +1,56 @@
 // Feeds arbitrary bytes to the model file reader. A file it accepts must be safe to use as the
-// engine uses it: every tensor's first and last rows are dequantized, every token is read.
-// Seeds in corpus/ are tiny models from tests/fixtures/whisper/make_model.py --preset micro.
+// engine uses it: every tensor's first and last rows are dequantized, every token is read. A file
+// the model class also accepts runs one decoder step, whose logits must be finite or refused.
+// Seeds in corpus/ are tiny models from tests/fixtures/whisper/make_model.py --preset micro; the
+// smallest model the model class runs is generated at build time into seeds/ (its token
+// embedding makes it too large to commit, and larger than libFuzzer's default input limit, which
+// options raises).
+#include "whisper/Decoder.h"
 #include "whisper/Dequantize.h"
 #include "whisper/ModelFile.h"
+#include "whisper/TokenSampler.h"
+#include "whisper/WhisperModel.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+namespace {
+
+void runOneStep(const std::shared_ptr<const whisper::ModelFile>& file) {
+    auto model = whisper::WhisperModel::fromFile(file);
+    if (!model) {
+        if (model.error().message.empty())
+            __builtin_trap();
+        return;
+    }
+    const whisper::WhisperModel& m = *model.value();
+    const int positions = std::min(m.hparams().n_audio_ctx, 4);
+    whisper::ThreadPool pool(1);
+    whisper::Decoder decoder(m, positions, pool);
+    const std::vector<float> encoded(static_cast<std::size_t>(positions) *
+                                         static_cast<std::size_t>(m.hparams().n_text_state),
+                                     0.5f);
+    decoder.listen(encoded);
+    const int start = m.vocabulary().special().sot;
+    const auto logits = decoder.step(std::span<const int>(&start, 1));
+    if (!logits) {
+        if (logits.error().message.empty())
+            __builtin_trap();
+        return;
+    }
+    for (float logit : logits.value()) {
+        if (!std::isfinite(logit))
+            __builtin_trap();
+    }
+    whisper::TokenSampler sampler(1.0, 5, 0);
+    if (sampler.sample(logits.value()).token < 0)
+        __builtin_trap();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto model =
@@ -30,5 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         sink = sink + row.back();
     }
     (void)sink;
+    runOneStep(model.value());
     return 0;
 }

@@ -169,7 +169,10 @@ TEST(TokenSampler, GreedyTakesTheBestAndSamplingStaysInTheTopK) {
     TokenSampler greedy(0.0, 5, 1);
     const SampledToken best = greedy.sample(logits);
     EXPECT_EQ(best.token, 1);
-    EXPECT_NEAR(best.logProb, logSoftmax(logits)[1], 1e-6);
+    EXPECT_NEAR(
+        best.logProb,
+        std::log(std::exp(3.0) / (std::exp(1.0) + std::exp(3.0) + std::exp(2.5) + std::exp(2.9))),
+        1e-6);
 
     TokenSampler one(1.0, 1, 7);
     EXPECT_EQ(one.sample(logits).token, 1);

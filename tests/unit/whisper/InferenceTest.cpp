@@ -59,10 +59,11 @@ TEST(Inference, EncoderAndDecoderMatchTheReference) {
             fixtures::readRef(fixtures::whisperFile("ref-" + name + "/encoder.ref"));
         ASSERT_EQ(encoderRef.dims.size(), 2u);
         const int positions = encoderRef.dims[0];
-        const auto encoded = Encoder::encode(m, mel, 0, positions, pool);
-        ASSERT_TRUE(encoded);
-        ASSERT_EQ(encoded->size(), encoderRef.values.size());
-        const double encoderError = relativeError(encoded->data(), encoderRef.values);
+        Encoder encoder(m, positions, pool);
+        ASSERT_TRUE(encoder.encode(mel, 0));
+        const std::vector<float>& encoded = encoder.output();
+        ASSERT_EQ(encoded.size(), encoderRef.values.size());
+        const double encoderError = relativeError(encoded.data(), encoderRef.values);
         EXPECT_LT(encoderError, row.tolerance);
 
         // One token at a time, so every position after the first reads the key/value cache.
@@ -71,23 +72,26 @@ TEST(Inference, EncoderAndDecoderMatchTheReference) {
         const std::vector<int> tokens = prompt(row.name);
         ASSERT_EQ(logitsRef.dims[0], int(tokens.size()));
         const auto vocab = static_cast<std::size_t>(logitsRef.dims[1]);
-        Decoder decoder(m, *encoded, positions, pool);
+        Decoder decoder(m, positions, pool);
+        decoder.listen(encoded);
         double logitsError = 0;
         for (std::size_t i = 0; i < tokens.size(); ++i) {
-            const std::vector<float>& logits = decoder.step(std::span<const int>(&tokens[i], 1));
+            const auto logits = decoder.step(std::span<const int>(&tokens[i], 1));
+            ASSERT_TRUE(logits) << logits.error().message;
             const std::vector<float> expected(
                 logitsRef.values.begin() + static_cast<long>(i * vocab),
                 logitsRef.values.begin() + static_cast<long>((i + 1) * vocab));
-            logitsError = std::max(logitsError, relativeError(logits.data(), expected));
+            logitsError = std::max(logitsError, relativeError(logits->data(), expected));
         }
         EXPECT_LT(logitsError, row.tolerance);
 
         // The same prompt in one step gives the logits of its last position.
         decoder.reset();
-        const std::vector<float>& batch = decoder.step(tokens);
+        const auto batch = decoder.step(tokens);
+        ASSERT_TRUE(batch);
         const std::vector<float> last(logitsRef.values.end() - static_cast<long>(vocab),
                                       logitsRef.values.end());
-        EXPECT_LT(relativeError(batch.data(), last), row.tolerance);
+        EXPECT_LT(relativeError(batch->data(), last), row.tolerance);
         RecordProperty("encoder_error_" + name, std::to_string(encoderError));
         RecordProperty("logits_error_" + name, std::to_string(logitsError));
     }

@@ -1,7 +1,11 @@
 #include "Fixtures.h"
+#include "whisper/Float16.h"
 #include "whisper/WhisperPipeline.h"
 
+#include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace whisper;
 
@@ -25,6 +29,47 @@ DecodingOptions quick() {
     o.sampleLength = 12;
     o.temperatureFallbackCount = 0;
     return o;
+}
+
+std::vector<std::byte> fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::byte> bytes(chars.size());
+    std::memcpy(bytes.data(), chars.data(), chars.size());
+    return bytes;
+}
+
+// Sets every value of the tensors `chosen` picks to `value`, in the bytes of a model file of f32
+// and f16 tensors. Walks the file's layout: header, mel filters, tokens, then each tensor's
+// header and data.
+void overwriteTensors(std::vector<std::byte>& bytes,
+                      const std::function<bool(const std::string&)>& chosen, float value) {
+    const auto file = ModelFile::fromBytes(bytes);
+    ASSERT_TRUE(file);
+    auto i32 = [&](std::size_t at) {
+        int32_t v;
+        std::memcpy(&v, bytes.data() + at, 4);
+        return static_cast<std::size_t>(v);
+    };
+    std::size_t at = 4 + 11 * 4;
+    at += 8 + i32(at) * i32(at + 4) * 4;
+    const std::size_t tokens = i32(at);
+    at += 4;
+    for (std::size_t t = 0; t < tokens; ++t)
+        at += 4 + i32(at);
+    const uint16_t half = floatToHalf(value);
+    for (const TensorView& tensor : file.value()->tensors()) {
+        at += 12 + 4 * i32(at) + i32(at + 4);
+        ASSERT_TRUE(tensor.type == TensorType::F32 || tensor.type == TensorType::F16);
+        if (chosen(tensor.name)) {
+            const std::size_t width = tensor.type == TensorType::F32 ? 4 : 2;
+            for (std::size_t v = 0; v < tensor.bytes / width; ++v)
+                std::memcpy(bytes.data() + at + v * width,
+                            width == 4 ? static_cast<const void*>(&value) : &half, width);
+        }
+        at += tensor.bytes;
+    }
+    ASSERT_EQ(at, bytes.size());
 }
 
 std::vector<int> allTokens(const std::vector<SegmentResult>& segments) {
@@ -85,9 +130,10 @@ TEST(Pipeline, LanguageIsForcedRestrictedOrDetected) {
         DecodingOptions o = quick();
         o.language = row.language;
         o.detectLanguage = !row.language;
-        o.languageCandidates = row.candidates;
+        TuningOptions tuning;
+        tuning.languageCandidates = row.candidates;
         TranscriptionStats stats;
-        ASSERT_TRUE(p->transcribe(signal(), o, {}, &stats));
+        ASSERT_TRUE(p->transcribe(signal(), o, {}, &stats, tuning));
         EXPECT_NE(std::find(row.expected.begin(), row.expected.end(), stats.language),
                   row.expected.end())
             << stats.language;
@@ -120,5 +166,42 @@ TEST(Pipeline, SegmentsAreOrderedAndInsideTheAudio) {
         EXPECT_LE(s.end, length);
         EXPECT_FALSE(s.language.empty());
         previous = s.start;
+    }
+}
+
+// Values that are not numbers must end the transcription with a clear error before they reach the
+// sampler's sort or the decoding rules' comparisons, wherever in the model they come from.
+TEST(Pipeline, AModelThatComputesValuesThatAreNotNumbersIsRefused) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    struct Row {
+        const char* name;
+        std::function<bool(const std::string&)> chosen;
+        float value;
+    };
+    const Row rows[] = {
+        {"every weight", [](const std::string&) { return true; }, kNaN},
+        {"the encoder's first convolution",
+         [](const std::string& name) { return name == "encoder.conv1.weight"; }, kNaN},
+        {"the token embedding",
+         [](const std::string& name) { return name == "decoder.token_embedding.weight"; }, kInf},
+    };
+    const std::vector<std::byte> original = fileBytes(fixtures::whisperFile("model-f16.bin"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::byte> bytes = original;
+        overwriteTensors(bytes, row.chosen, row.value);
+        auto file = ModelFile::fromBytes(bytes);
+        ASSERT_TRUE(file);
+        auto model = WhisperModel::fromFile(file.value());
+        ASSERT_TRUE(model);
+        const WhisperPipeline pipeline(model.value(), 2);
+        DecodingOptions options = quick();
+        options.temperatureFallbackCount = 2; // sampling above temperature 0 sorts the logits
+        const auto result = pipeline.transcribe(signal(), options);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().kind, Error::Kind::Corrupt);
+        EXPECT_NE(result.error().message.find("not numbers"), std::string::npos)
+            << result.error().message;
     }
 }

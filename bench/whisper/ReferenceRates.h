@@ -1,0 +1,38 @@
+#pragma once
+
+#include "whisper/ThreadPool.h"
+#include "whisper/WhisperModel.h"
+
+#include <cstdint>
+#include <vector>
+
+// What this machine can do on the engine's own work, measured in the same run as the engine so
+// the two can be compared on a machine whose speed varies: the matrix library's rate on the
+// encoder's products, and the time to read the decoder's weights once.
+namespace bench {
+
+// C[m x n] = A[m x k] . op(B), `count` times.
+struct MatrixProduct {
+    int64_t m = 0, n = 0, k = 0;
+    bool transposeB = false;
+    int count = 1;
+};
+
+// The products of one encoder pass over `positions` audio positions, including the decoder's
+// cross-attention keys and values that the pipeline computes with it.
+std::vector<MatrixProduct> encoderProducts(const whisper::Hyperparameters& h, int positions);
+
+// Multiply-adds count twice.
+double flops(const std::vector<MatrixProduct>& products);
+
+// Milliseconds OpenBLAS takes for `products` on `threads` threads of its own. Leaves OpenBLAS on
+// one thread afterwards, as the engine runs it.
+double blasMilliseconds(const std::vector<MatrixProduct>& products, int threads);
+
+// Milliseconds to read every weight one decoder step reads (self-attention, cross-attention
+// query and output, MLP, and the token embedding as the output projection) in its stored type,
+// split across `pool` matrix by matrix as a step splits it. The median of a few passes after a
+// first one that maps the pages in.
+double weightsStreamMilliseconds(const whisper::WhisperModel& model, whisper::ThreadPool& pool);
+
+} // namespace bench
