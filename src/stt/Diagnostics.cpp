@@ -323,7 +323,10 @@ int Diagnostics::transcribeWithWhisper(const QString& filePath,
             loop.quit();
             return;
         }
-        const auto& [name, options] = configurations[next++];
+        // Copies, not structured bindings: lambdas cannot capture those everywhere.
+        const QString name = configurations[next].first;
+        const whisper::DecodingOptions options = configurations[next].second;
+        ++next;
         auto started = std::make_shared<QElapsedTimer>();
         started->start();
         whisper->transcribe(
