@@ -139,14 +139,13 @@ double weightsStreamMilliseconds(const whisper::WhisperModel& model, whisper::Th
         }
     };
     pass();
-    std::vector<double> times;
-    for (int i = 0; i < 5; ++i) {
-        const auto start = std::chrono::steady_clock::now();
+    // The mean of many passes, like the engine's time per step: on a shared machine both then
+    // take in the same share of interruptions.
+    constexpr int kPasses = 100;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kPasses; ++i)
         pass();
-        times.push_back(millisecondsSince(start));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return millisecondsSince(start) / kPasses;
 }
 
 } // namespace bench

@@ -31,7 +31,7 @@ double blasMilliseconds(const std::vector<MatrixProduct>& products, int threads)
 
 // Milliseconds to read every weight one decoder step reads (self-attention, cross-attention
 // query and output, MLP, and the token embedding as the output projection) in its stored type,
-// split across `pool` matrix by matrix as a step splits it. The median of a few passes after a
+// split across `pool` matrix by matrix as a step splits it. The mean of many passes after a
 // first one that maps the pages in.
 double weightsStreamMilliseconds(const whisper::WhisperModel& model, whisper::ThreadPool& pool);
 
