@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <random>
+#include <thread>
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -113,6 +114,9 @@ double blasMilliseconds(const std::vector<MatrixProduct>& products, int threads)
     }
     const double ms = millisecondsSince(start);
     openblas_set_num_threads(1);
+    // OpenBLAS's own threads keep spinning for a while after their work (yielding, about 0.1 s at
+    // its default timeout); whatever runs next would share the cores with them.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     return ms;
 }
 

@@ -26,7 +26,7 @@ std::vector<MatrixProduct> encoderProducts(const whisper::Hyperparameters& h, in
 double flops(const std::vector<MatrixProduct>& products);
 
 // Milliseconds OpenBLAS takes for `products` on `threads` threads of its own. Leaves OpenBLAS on
-// one thread afterwards, as the engine runs it.
+// one thread afterwards, as the engine runs it, once its threads have stopped spinning.
 double blasMilliseconds(const std::vector<MatrixProduct>& products, int threads);
 
 // Milliseconds to read every weight one decoder step reads (self-attention, cross-attention
