@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <random>
+#include <thread>
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -113,6 +114,9 @@ double blasMilliseconds(const std::vector<MatrixProduct>& products, int threads)
     }
     const double ms = millisecondsSince(start);
     openblas_set_num_threads(1);
+    // OpenBLAS's own threads keep spinning for a while after their work (yielding, about 0.1 s at
+    // its default timeout); whatever runs next would share the cores with them.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     return ms;
 }
 
@@ -139,14 +143,13 @@ double weightsStreamMilliseconds(const whisper::WhisperModel& model, whisper::Th
         }
     };
     pass();
-    std::vector<double> times;
-    for (int i = 0; i < 5; ++i) {
-        const auto start = std::chrono::steady_clock::now();
+    // The mean of many passes, like the engine's time per step: on a shared machine both then
+    // take in the same share of interruptions.
+    constexpr int kPasses = 100;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kPasses; ++i)
         pass();
-        times.push_back(millisecondsSince(start));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return millisecondsSince(start) / kPasses;
 }
 
 } // namespace bench

@@ -26,12 +26,12 @@ std::vector<MatrixProduct> encoderProducts(const whisper::Hyperparameters& h, in
 double flops(const std::vector<MatrixProduct>& products);
 
 // Milliseconds OpenBLAS takes for `products` on `threads` threads of its own. Leaves OpenBLAS on
-// one thread afterwards, as the engine runs it.
+// one thread afterwards, as the engine runs it, once its threads have stopped spinning.
 double blasMilliseconds(const std::vector<MatrixProduct>& products, int threads);
 
 // Milliseconds to read every weight one decoder step reads (self-attention, cross-attention
 // query and output, MLP, and the token embedding as the output projection) in its stored type,
-// split across `pool` matrix by matrix as a step splits it. The median of a few passes after a
+// split across `pool` matrix by matrix as a step splits it. The mean of many passes after a
 // first one that maps the pages in.
 double weightsStreamMilliseconds(const whisper::WhisperModel& model, whisper::ThreadPool& pool);
 

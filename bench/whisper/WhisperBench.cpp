@@ -158,8 +158,8 @@ int main(int argc, char** argv) {
         // The references just before and just after the engine's run: on a machine shared
         // with other work, their mean sees the load the engine saw.
         whisper::ThreadPool pool(threads);
-        const double blasBefore = bench::blasMilliseconds(products, threads);
         const double streamBefore = bench::weightsStreamMilliseconds(model, pool);
+        const double blasBefore = bench::blasMilliseconds(products, threads);
 
         const auto transcribing = std::chrono::steady_clock::now();
         whisper::TranscriptionStats stats;
