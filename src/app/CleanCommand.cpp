@@ -1,11 +1,11 @@
 #include "app/CleanCommand.h"
 
 #include "app/AppContext.h"
+#include "app/TextArguments.h"
 #include "cleanup/TextCleaner.h"
 #include "dictionary/WordDictionary.h"
 #include "state/Prefs.h"
 
-#include <QFile>
 #include <QTextStream>
 
 #include <optional>
@@ -35,36 +35,21 @@ int usageError(const QString& message) {
 } // namespace
 
 int run(AppContext& context, const QStringList& arguments) {
-    std::optional<QString> text;
+    const auto parsed = TextArguments::parse(arguments, {QStringLiteral("--language")});
+    if (const auto* error = std::get_if<QString>(&parsed))
+        return usageError(*error);
+    const TextArguments::Parsed& given = std::get<TextArguments::Parsed>(parsed);
     CleanLanguage language = CleanLanguage::both;
-    bool optionsEnded = false;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (!optionsEnded && argument == u"--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && argument == u"--language") {
-            if (i + 1 >= arguments.size())
-                return usageError("--language needs a value");
-            const auto named = languageNamed(arguments[++i]);
-            if (!named)
-                return usageError("unknown language \"" + arguments[i] + "\"");
-            language = *named;
-        } else if (!optionsEnded && argument.startsWith(u"--")) {
-            return usageError("unknown option " + argument);
-        } else if (text) {
-            return usageError("give the text as one argument (quote it)");
-        } else {
-            text = argument;
-        }
+    if (const auto value = given.values.constFind(QStringLiteral("--language"));
+        value != given.values.constEnd()) {
+        const auto named = languageNamed(*value);
+        if (!named)
+            return usageError("unknown language \"" + *value + "\"");
+        language = *named;
     }
+    const std::optional<QString> text = TextArguments::resolve(*given.text);
     if (!text)
-        return usageError("no text given");
-    if (*text == u"-") {
-        QFile input;
-        if (!input.open(stdin, QIODevice::ReadOnly))
-            return usageError("cannot read standard input");
-        text = QString::fromUtf8(input.readAll());
-    }
+        return usageError("cannot read standard input");
 
     CleanOptions options;
     options.removeFillers = context.prefs().removeFillers();

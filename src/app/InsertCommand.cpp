@@ -1,6 +1,7 @@
 #include "app/InsertCommand.h"
 
 #include "app/AppContext.h"
+#include "app/TextArguments.h"
 #include "insert/TextInserter.h"
 #include "platform/QtScheduler.h"
 #include "platform/linux/LinuxInsertionBackend.h"
@@ -8,7 +9,6 @@
 #include "state/QSettingsStore.h"
 
 #include <QEventLoop>
-#include <QFile>
 #include <QTextStream>
 
 #include <optional>
@@ -24,28 +24,6 @@ int usageError(const QString& message) {
     return 2;
 }
 
-std::optional<InsertMethod> methodNamed(const QString& name) {
-    if (name == u"accessibility")
-        return InsertMethod::accessibility;
-    if (name == u"typing")
-        return InsertMethod::typed;
-    if (name == u"paste")
-        return InsertMethod::clipboard;
-    return std::nullopt;
-}
-
-QString wayName(InsertMethod method) {
-    switch (method) {
-    case InsertMethod::accessibility:
-        return QStringLiteral("accessibility");
-    case InsertMethod::typed:
-        return QStringLiteral("typing");
-    case InsertMethod::clipboard:
-        return QStringLiteral("paste");
-    }
-    return QString();
-}
-
 } // namespace
 
 CommandLine::Mode mode() {
@@ -58,36 +36,21 @@ CommandLine::Mode mode() {
 }
 
 int run(AppContext& context, const QStringList& arguments) {
-    std::optional<QString> text;
+    const auto parsed = TextArguments::parse(arguments, {QStringLiteral("--method")});
+    if (const auto* error = std::get_if<QString>(&parsed))
+        return usageError(*error);
+    const TextArguments::Parsed& given = std::get<TextArguments::Parsed>(parsed);
     std::optional<InsertMethod> method;
-    bool optionsEnded = false;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (!optionsEnded && argument == u"--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && argument == u"--method") {
-            if (i + 1 >= arguments.size())
-                return usageError("--method needs a value");
-            method = methodNamed(arguments[++i]);
-            if (!method)
-                return usageError("unknown method \"" + arguments[i] + "\"");
-        } else if (!optionsEnded && argument.startsWith(u"--")) {
-            return usageError("unknown option " + argument);
-        } else if (text) {
-            return usageError("give the text as one argument (quote it)");
-        } else {
-            text = argument;
-        }
+    if (const auto value = given.values.constFind(QStringLiteral("--method"));
+        value != given.values.constEnd()) {
+        method = InsertMethods::fromWayName(*value);
+        if (!method)
+            return usageError("unknown method \"" + *value + "\"");
     }
+    // Standard input exactly as given: a final line break is typed as a Return.
+    const std::optional<QString> text = TextArguments::resolve(*given.text);
     if (!text)
-        return usageError("no text given");
-    if (*text == u"-") {
-        QFile input;
-        if (!input.open(stdin, QIODevice::ReadOnly))
-            return usageError("cannot read standard input");
-        // Exactly as given: a final line break is typed as a Return.
-        text = QString::fromUtf8(input.readAll());
-    }
+        return usageError("cannot read standard input");
     QTextStream out(stdout);
     QTextStream err(stderr);
     if (text->isEmpty()) {
@@ -110,7 +73,7 @@ int run(AppContext& context, const QStringList& arguments) {
                    "--method paste tries it)\n";
         return 1;
     }
-    out << "Inserted via " << wayName(*outcome.method) << ".\n";
+    out << "Inserted via " << InsertMethods::wayName(*outcome.method) << ".\n";
     out.flush();
     // The user's clipboard and keymap must be back before Vesk exits; they come back on their
     // own shortly.

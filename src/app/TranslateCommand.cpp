@@ -1,12 +1,12 @@
 #include "app/TranslateCommand.h"
 
 #include "app/AppContext.h"
+#include "app/TextArguments.h"
 #include "platform/TranslationBackend.h"
 #include "stt/Languages.h"
 #include "stt/LocalTranslator.h"
 
 #include <QEventLoop>
-#include <QFile>
 #include <QTextStream>
 
 #include <optional>
@@ -42,36 +42,26 @@ QString hint(const TranslationBackend& backend, const std::optional<QString>& fr
 } // namespace
 
 int run(AppContext& context, const QStringList& arguments) {
-    std::optional<QString> text;
+    const auto parsed =
+        TextArguments::parse(arguments, {QStringLiteral("--to"), QStringLiteral("--from")});
+    if (const auto* error = std::get_if<QString>(&parsed))
+        return usageError(*error);
+    const TextArguments::Parsed& given = std::get<TextArguments::Parsed>(parsed);
     std::optional<QString> to;
     std::optional<QString> from;
-    bool optionsEnded = false;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (!optionsEnded && argument == u"--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && (argument == u"--to" || argument == u"--from")) {
-            if (i + 1 >= arguments.size() || arguments[i + 1].trimmed().isEmpty())
-                return usageError(argument + " needs a language code");
-            (argument == u"--to" ? to : from) = arguments[++i].trimmed();
-        } else if (!optionsEnded && argument.startsWith(u"--")) {
-            return usageError("unknown option " + argument);
-        } else if (text) {
-            return usageError("give the text as one argument (quote it)");
-        } else {
-            text = argument;
-        }
+    for (const char* option : {"--to", "--from"}) {
+        const auto value = given.values.constFind(QLatin1String(option));
+        if (value == given.values.constEnd())
+            continue;
+        if (value->trimmed().isEmpty())
+            return usageError(QLatin1String(option) + QStringLiteral(" needs a language code"));
+        (QLatin1String(option) == u"--to" ? to : from) = value->trimmed();
     }
-    if (!text)
-        return usageError("no text given");
     if (!to)
         return usageError("--to is missing");
-    if (*text == u"-") {
-        QFile input;
-        if (!input.open(stdin, QIODevice::ReadOnly))
-            return usageError("cannot read standard input");
-        text = QString::fromUtf8(input.readAll());
-    }
+    const std::optional<QString> text = TextArguments::resolve(*given.text);
+    if (!text)
+        return usageError("cannot read standard input");
     if (!from)
         from = Languages::detect(context.languageDetector(), *text);
 

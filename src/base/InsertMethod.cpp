@@ -60,3 +60,28 @@ QString lastTranscriptStatus(InsertMethod method) {
 }
 
 } // namespace vesk::InsertMethods
+
+namespace vesk::InsertMethods {
+
+QString wayName(InsertMethod method) {
+    switch (method) {
+    case InsertMethod::accessibility:
+        return QStringLiteral("accessibility");
+    case InsertMethod::typed:
+        return QStringLiteral("typing");
+    case InsertMethod::clipboard:
+        return QStringLiteral("paste");
+    }
+    return QString();
+}
+
+std::optional<InsertMethod> fromWayName(const QString& name) {
+    for (const InsertMethod method :
+         {InsertMethod::accessibility, InsertMethod::typed, InsertMethod::clipboard}) {
+        if (name == wayName(method))
+            return method;
+    }
+    return std::nullopt;
+}
+
+} // namespace vesk::InsertMethods

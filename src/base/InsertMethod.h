@@ -20,6 +20,11 @@ QString status(InsertMethod method, qsizetype count, const std::optional<QString
 // The status line after the last transcript was inserted again.
 QString lastTranscriptStatus(InsertMethod method);
 
+// The way of writing as the command line and the logs name it: "accessibility", "typing" or
+// "paste"; and back from that name (nothing for any other text).
+QString wayName(InsertMethod method);
+std::optional<InsertMethod> fromWayName(const QString& name);
+
 } // namespace InsertMethods
 
 } // namespace vesk

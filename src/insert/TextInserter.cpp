@@ -20,19 +20,6 @@ bool longerThan(const QString& text, qsizetype limit) {
     return false;
 }
 
-// The ways as the command line names them.
-QString wayName(InsertMethod method) {
-    switch (method) {
-    case InsertMethod::accessibility:
-        return QStringLiteral("accessibility");
-    case InsertMethod::typed:
-        return QStringLiteral("typing");
-    case InsertMethod::clipboard:
-        return QStringLiteral("paste");
-    }
-    return QString();
-}
-
 } // namespace
 
 TextInserter::TextInserter(InsertionBackend& backend) : backend_(backend) {
@@ -57,7 +44,7 @@ InsertOutcome TextInserter::insert(const QString& text, bool allowClipboard,
         if (result.written)
             outcome.method = method;
         else
-            outcome.problems << wayName(method) + ": " + result.problem;
+            outcome.problems << InsertMethods::wayName(method) + ": " + result.problem;
         return result.written;
     };
 
@@ -85,7 +72,7 @@ InsertOutcome TextInserter::insertVia(InsertMethod method, const QString& text) 
     if (result.written)
         outcome.method = method;
     else
-        outcome.problems << wayName(method) + ": " + result.problem;
+        outcome.problems << InsertMethods::wayName(method) + ": " + result.problem;
     return outcome;
 }
 
