@@ -17,17 +17,20 @@ function(vesk_library name)
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
 endfunction()
 
-# vesk_test(NAME LABEL label [GUI] [RESOURCE_LOCK name] SOURCES file... DEPS dep...): one test
+# vesk_test(NAME LABEL label [GUI|WIDGETS] [RESOURCE_LOCK name] SOURCES file... DEPS dep...): one test
 # executable, registered test by test with CTest. The shared test main isolates the user's
-# folders; with GUI it runs the tests under a QGuiApplication on the X display (clipboard). Tests
+# folders; with GUI it runs the tests under a QGuiApplication on the X display (clipboard), with
+# WIDGETS under a QApplication on the offscreen platform (windows). Tests
 # that share a RESOURCE_LOCK never run at the same time (such as those that press keys on the
 # test desktop).
 function(vesk_test name)
-    cmake_parse_arguments(ARG "GUI" "LABEL;RESOURCE_LOCK" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;WIDGETS" "LABEL;RESOURCE_LOCK" "SOURCES;DEPS" ${ARGN})
     vesk_absolute_sources(sources ${ARG_SOURCES})
     add_executable(${name} ${sources})
     if(ARG_GUI)
         target_link_libraries(${name} PRIVATE vesk_test_support_gui ${ARG_DEPS})
+    elseif(ARG_WIDGETS)
+        target_link_libraries(${name} PRIVATE vesk_test_support_widgets ${ARG_DEPS})
     else()
         target_link_libraries(${name} PRIVATE vesk_test_support ${ARG_DEPS})
     endif()

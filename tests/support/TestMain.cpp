@@ -9,6 +9,9 @@
 #ifdef VESK_TEST_GUI
 #include <QGuiApplication>
 #endif
+#ifdef VESK_TEST_WIDGETS
+#include <QApplication>
+#endif
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -73,6 +76,11 @@ int main(int argc, char** argv) {
     } else {
         application = std::make_unique<QCoreApplication>(argc, argv);
     }
+#elif defined(VESK_TEST_WIDGETS)
+    // Widget tests draw offscreen unless the test desktop's display is wanted explicitly
+    // (QT_QPA_PLATFORM=xcb), so they run the same with or without an X server.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
 #else
     QCoreApplication app(argc, argv);
 #endif
