@@ -120,7 +120,7 @@ double blasMilliseconds(const std::vector<MatrixProduct>& products, int threads)
     return ms;
 }
 
-double weightsStreamMilliseconds(const whisper::WhisperModel& model, whisper::ThreadPool& pool) {
+double weightsStreamMilliseconds(const whisper::WhisperModel& model, int threads) {
     std::vector<const whisper::Weight*> weights;
     for (const whisper::Block& block : model.decoderBlocks) {
         for (const whisper::Weight* w :
@@ -131,24 +131,31 @@ double weightsStreamMilliseconds(const whisper::WhisperModel& model, whisper::Th
     weights.push_back(&model.tokenEmbedding);
 
     std::atomic<uint64_t> sink{0}; // an atomic total keeps the reads from being dropped
-    auto pass = [&] {
+    // Thread `part` of `parts` reads its share of the rows of every matrix.
+    auto pass = [&](int part, int parts) {
+        uint64_t total = 0;
         for (const whisper::Weight* w : weights) {
-            pool.parallelFor(
-                w->rows,
-                [&](int64_t first, int64_t last) {
-                    const uint64_t bytes = static_cast<uint64_t>(last - first) * w->rowBytes;
-                    sink += sumWords(w->row(first), bytes);
-                },
-                64);
+            const int64_t first = w->rows * part / parts, last = w->rows * (part + 1) / parts;
+            total += sumWords(w->row(first), static_cast<uint64_t>(last - first) * w->rowBytes);
         }
+        sink += total;
     };
-    pass();
+    pass(0, 1); // maps the pages in
     // The mean of many passes, like the engine's time per step: on a shared machine both then
     // take in the same share of interruptions.
     constexpr int kPasses = 100;
     const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> workers;
+    for (int part = 1; part < threads; ++part) {
+        workers.emplace_back([&, part] {
+            for (int i = 0; i < kPasses; ++i)
+                pass(part, threads);
+        });
+    }
     for (int i = 0; i < kPasses; ++i)
-        pass();
+        pass(0, threads);
+    for (std::thread& worker : workers)
+        worker.join();
     return millisecondsSince(start) / kPasses;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "whisper/ThreadPool.h"
 #include "whisper/WhisperModel.h"
 
 #include <cstdint>
@@ -31,8 +30,9 @@ double blasMilliseconds(const std::vector<MatrixProduct>& products, int threads)
 
 // Milliseconds to read every weight one decoder step reads (self-attention, cross-attention
 // query and output, MLP, and the token embedding as the output projection) in its stored type,
-// split across `pool` matrix by matrix as a step splits it. The mean of many passes after a
-// first one that maps the pages in.
-double weightsStreamMilliseconds(const whisper::WhisperModel& model, whisper::ThreadPool& pool);
+// on `threads` threads each reading its share of every matrix: the memory's own time for a step,
+// without any of the engine's handing out of work. The mean of many passes after a first one
+// that maps the pages in.
+double weightsStreamMilliseconds(const whisper::WhisperModel& model, int threads);
 
 } // namespace bench

@@ -157,8 +157,7 @@ int main(int argc, char** argv) {
                                       : int(h.n_audio_ctx));
         // The references just before and just after the engine's run: on a machine shared
         // with other work, their mean sees the load the engine saw.
-        whisper::ThreadPool pool(threads);
-        const double streamBefore = bench::weightsStreamMilliseconds(model, pool);
+        const double streamBefore = bench::weightsStreamMilliseconds(model, threads);
         const double blasBefore = bench::blasMilliseconds(products, threads);
 
         const auto transcribing = std::chrono::steady_clock::now();
@@ -170,7 +169,7 @@ int main(int argc, char** argv) {
         }
         total.push_back(load.back() + millisecondsSince(transcribing));
         const double blas = (blasBefore + bench::blasMilliseconds(products, threads)) / 2;
-        const double stream = (streamBefore + bench::weightsStreamMilliseconds(model, pool)) / 2;
+        const double stream = (streamBefore + bench::weightsStreamMilliseconds(model, threads)) / 2;
 
         mel.push_back(stats.melMs);
         encode.push_back(stats.encodeMs);

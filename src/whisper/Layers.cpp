@@ -40,10 +40,13 @@ void addBias(const std::vector<float>& bias, int64_t first, int64_t last, int64_
 void dotRows(const LinearOutput& out, const float* x, int64_t positions, int64_t first,
              int64_t last) {
     const Weight& w = out.w;
-    for (int64_t r = first; r < last; ++r) {
-        const float b = out.bias.empty() ? 0.0f : out.bias[static_cast<std::size_t>(r)];
-        for (int64_t p = 0; p < positions; ++p)
-            out.y[p * w.rows + r] = rowDot(w.type, w.row(r), x + p * w.cols, w.cols) + b;
+    for (int64_t p = 0; p < positions; ++p) {
+        float* y = out.y + p * w.rows;
+        rowDots(w.type, w.row(first), w.rowBytes, last - first, x + p * w.cols, w.cols, y + first);
+        if (!out.bias.empty()) {
+            for (int64_t r = first; r < last; ++r)
+                y[r] += out.bias[static_cast<std::size_t>(r)];
+        }
     }
 }
 

@@ -150,6 +150,20 @@ VESK_AVX512 float dotQ8Avx512(const std::byte* row, const float* x, int64_t n) {
     return horizontalSum512(total);
 }
 
+// One kernel over consecutive rows: the loop is compiled with the kernel inlined, so a row costs
+// no call and no choice of kernel (a fifth of the time of a decoder step's short rows).
+#define VESK_EACH_ROW(name, attributes, kernel)                                                    \
+    attributes void name(const std::byte* rows, uint64_t rowBytes, int64_t count, const float* x,  \
+                         int64_t n, float* out) {                                                  \
+        for (int64_t r = 0; r < count; ++r)                                                        \
+            out[r] = kernel(rows + static_cast<uint64_t>(r) * rowBytes, x, n);                     \
+    }
+VESK_EACH_ROW(dotsF16Avx2, VESK_AVX2, dotF16Avx2)
+VESK_EACH_ROW(dotsQ8Avx2, VESK_AVX2, dotQ8Avx2)
+VESK_EACH_ROW(dotsF16Avx512, VESK_AVX512, dotF16Avx512)
+VESK_EACH_ROW(dotsQ8Avx512, VESK_AVX512, dotQ8Avx512)
+#undef VESK_EACH_ROW
+
 // clang's __builtin_cpu_supports does not know "f16c"; cpuid does.
 const bool kVector = cpuFeatures().avx2 && cpuFeatures().fma && cpuFeatures().f16c;
 const bool kWideVector = kVector && cpuFeatures().avx512f;
@@ -231,6 +245,18 @@ float rowDot(TensorType type, const std::byte* row, const float* x, int64_t n) {
         total += dotPortable(buffer, x + i, m);
     }
     return total;
+}
+
+void rowDots(TensorType type, const std::byte* rows, uint64_t rowBytes, int64_t count,
+             const float* x, int64_t n, float* out) {
+#if defined(__x86_64__)
+    if (kVector && type == TensorType::F16)
+        return (kWideVector ? dotsF16Avx512 : dotsF16Avx2)(rows, rowBytes, count, x, n, out);
+    if (kVector && type == TensorType::Q8_0 && n % 32 == 0)
+        return (kWideVector ? dotsQ8Avx512 : dotsQ8Avx2)(rows, rowBytes, count, x, n, out);
+#endif
+    for (int64_t r = 0; r < count; ++r)
+        out[r] = rowDot(type, rows + static_cast<uint64_t>(r) * rowBytes, x, n);
 }
 
 } // namespace whisper

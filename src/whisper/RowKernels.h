@@ -17,6 +17,9 @@ void rowToFloat(TensorType type, const std::byte* row, float* dst, int64_t n);
 
 // The dot product of the row with `x` (n floats).
 float rowDot(TensorType type, const std::byte* row, const float* x, int64_t n);
+// rowDot of `count` consecutive rows `rowBytes` apart, into out[0..count).
+void rowDots(TensorType type, const std::byte* rows, uint64_t rowBytes, int64_t count,
+             const float* x, int64_t n, float* out);
 
 // Plain loop over floats, used by the attention and as the reference for the fast kernels.
 float dot(const float* a, const float* b, int64_t n);
