@@ -42,12 +42,12 @@ int main(int argc, char** argv) {
             std::perror("mkdtemp");
             return 1;
         }
-        whisper::DownloadRequest request;
+        vesk::whisper::DownloadRequest request;
         request.model = "ggml-bench";
         request.base = pattern;
         request.endpoint = hub.endpoint();
         const auto start = std::chrono::steady_clock::now();
-        const auto result = whisper::downloadModel(request);
+        const auto result = vesk::whisper::downloadModel(request);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::filesystem::remove_all(pattern);

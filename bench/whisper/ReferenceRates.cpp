@@ -63,7 +63,7 @@ uint64_t sumWords(const std::byte* data, uint64_t bytes) {
 
 } // namespace
 
-std::vector<MatrixProduct> encoderProducts(const whisper::Hyperparameters& h, int positions) {
+std::vector<MatrixProduct> encoderProducts(const vesk::whisper::Hyperparameters& h, int positions) {
     const int64_t n = positions, d = h.n_audio_state, layers = h.n_audio_layer;
     const int heads = static_cast<int>(d / kHead);
     return {
@@ -120,10 +120,10 @@ double blasMilliseconds(const std::vector<MatrixProduct>& products, int threads)
     return ms;
 }
 
-double weightsStreamMilliseconds(const whisper::WhisperModel& model, int threads) {
-    std::vector<const whisper::Weight*> weights;
-    for (const whisper::Block& block : model.decoderBlocks) {
-        for (const whisper::Weight* w :
+double weightsStreamMilliseconds(const vesk::whisper::WhisperModel& model, int threads) {
+    std::vector<const vesk::whisper::Weight*> weights;
+    for (const vesk::whisper::Block& block : model.decoderBlocks) {
+        for (const vesk::whisper::Weight* w :
              {&block.attn.query, &block.attn.key, &block.attn.value, &block.attn.out,
               &block.cross.query, &block.cross.out, &block.mlp0, &block.mlp2})
             weights.push_back(w);
@@ -134,7 +134,7 @@ double weightsStreamMilliseconds(const whisper::WhisperModel& model, int threads
     // Thread `part` of `parts` reads its share of the rows of every matrix.
     auto pass = [&](int part, int parts) {
         uint64_t total = 0;
-        for (const whisper::Weight* w : weights) {
+        for (const vesk::whisper::Weight* w : weights) {
             const int64_t first = w->rows * part / parts, last = w->rows * (part + 1) / parts;
             total += sumWords(w->row(first), static_cast<uint64_t>(last - first) * w->rowBytes);
         }

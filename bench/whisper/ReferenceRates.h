@@ -19,7 +19,7 @@ struct MatrixProduct {
 
 // The products of one encoder pass over `positions` audio positions, including the decoder's
 // cross-attention keys and values that the pipeline computes with it.
-std::vector<MatrixProduct> encoderProducts(const whisper::Hyperparameters& h, int positions);
+std::vector<MatrixProduct> encoderProducts(const vesk::whisper::Hyperparameters& h, int positions);
 
 // Multiply-adds count twice.
 double flops(const std::vector<MatrixProduct>& products);
@@ -33,6 +33,6 @@ double blasMilliseconds(const std::vector<MatrixProduct>& products, int threads)
 // on `threads` threads each reading its share of every matrix: the memory's own time for a step,
 // without any of the engine's handing out of work. The mean of many passes after a first one
 // that maps the pages in.
-double weightsStreamMilliseconds(const whisper::WhisperModel& model, int threads);
+double weightsStreamMilliseconds(const vesk::whisper::WhisperModel& model, int threads);
 
 } // namespace bench

@@ -10,7 +10,7 @@
 //   step_vs_stream = decode_ms_per_step / weights_stream_ms   how close a decoder step comes to
 //                                                    reading its weights from memory
 #include "ReferenceRates.h"
-#include "whisper/AudioFile.h"
+#include "audio/AudioFileReader.h"
 #include "whisper/ModelCatalog.h"
 #include "whisper/ThreadPool.h"
 #include "whisper/WhisperPipeline.h"
@@ -119,18 +119,20 @@ int main(int argc, char** argv) {
     const auto args = parse(argc, argv);
     if (!args)
         return 2;
-    auto samples = whisper::readAudio16k(args->audio);
-    if (!samples) {
-        std::fprintf(stderr, "vesk-whisper-bench: %s\n", samples.error().message.c_str());
+    const vesk::AudioFileReader::Audio audio =
+        vesk::AudioFileReader::readMono16k(QString::fromStdString(args->audio));
+    if (!audio.ok()) {
+        std::fprintf(stderr, "vesk-whisper-bench: %s\n", qPrintable(audio.detail));
         return 1;
     }
+    const std::vector<float>& samples = audio.samples;
 
-    whisper::DecodingOptions options;
+    vesk::whisper::DecodingOptions options;
     options.temperature = 0;
-    options.sampleLength = whisper::kMaxTokenContext;
+    options.sampleLength = vesk::whisper::kMaxTokenContext;
     options.temperatureFallbackCount = args->fallback ? 5 : 0;
     options.withoutTimestamps = !args->timestamps;
-    whisper::TuningOptions tuning;
+    vesk::whisper::TuningOptions tuning;
     tuning.audioContext = args->audioContext;
     if (args->language != "auto") {
         options.language = args->language;
@@ -140,18 +142,18 @@ int main(int argc, char** argv) {
     std::vector<double> load, mel, encode, decode, total, encodeCpu, decodeCpu;
     std::vector<double> sgemmGflops, encodeGflops, streamMs, stepMs, encodeRatio, stepRatio;
     const int threads =
-        args->threads > 0 ? args->threads : whisper::ThreadPool::defaultThreadCount();
-    whisper::TranscriptionStats first;
+        args->threads > 0 ? args->threads : vesk::whisper::ThreadPool::defaultThreadCount();
+    vesk::whisper::TranscriptionStats first;
     for (int run = 0; run < args->runs; ++run) {
         const auto start = std::chrono::steady_clock::now();
-        auto pipeline = whisper::WhisperPipeline::load(args->model, args->threads);
+        auto pipeline = vesk::whisper::WhisperPipeline::load(args->model, args->threads);
         if (!pipeline) {
             std::fprintf(stderr, "vesk-whisper-bench: %s\n", pipeline.error().message.c_str());
             return 1;
         }
         load.push_back(millisecondsSince(start));
-        const whisper::WhisperModel& model = pipeline.value()->model();
-        const whisper::Hyperparameters& h = model.hparams();
+        const vesk::whisper::WhisperModel& model = pipeline.value()->model();
+        const vesk::whisper::Hyperparameters& h = model.hparams();
         const auto products = bench::encoderProducts(
             h, args->audioContext > 0 ? std::min(args->audioContext, int(h.n_audio_ctx))
                                       : int(h.n_audio_ctx));
@@ -161,8 +163,8 @@ int main(int argc, char** argv) {
         const double blasBefore = bench::blasMilliseconds(products, threads);
 
         const auto transcribing = std::chrono::steady_clock::now();
-        whisper::TranscriptionStats stats;
-        auto segments = pipeline.value()->transcribe(samples.value(), options, {}, &stats, tuning);
+        vesk::whisper::TranscriptionStats stats;
+        auto segments = pipeline.value()->transcribe(samples, options, {}, &stats, tuning);
         if (!segments) {
             std::fprintf(stderr, "vesk-whisper-bench: %s\n", segments.error().message.c_str());
             return 1;
@@ -204,7 +206,7 @@ int main(int argc, char** argv) {
     std::printf("threads: %d\n", threads);
     std::printf("runs: %d\n", args->runs);
     std::printf("build_type: %s\n", VESK_BUILD_TYPE);
-    std::printf("audio_seconds: %.2f\n", static_cast<double>(samples.value().size()) / 16000.0);
+    std::printf("audio_seconds: %.2f\n", static_cast<double>(samples.size()) / 16000.0);
     std::printf("decoder_steps: %d\n", first.decoderSteps);
     // Processor time over all threads: on a machine shared with other work the wall-clock
     // figures above grow, these do not. Divided by the wall-clock time they give the cores kept

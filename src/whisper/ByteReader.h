@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace whisper {
+namespace vesk::whisper {
 
 // Bounds-checked little-endian reads over a byte range. A failed read leaves the position
 // unchanged and returns false or nullptr; nothing ever reads past the end.
@@ -45,4 +45,4 @@ class ByteReader {
     uint64_t pos_ = 0;
 };
 
-} // namespace whisper
+} // namespace vesk::whisper

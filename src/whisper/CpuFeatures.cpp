@@ -4,7 +4,7 @@
 #include <cpuid.h>
 #endif
 
-namespace whisper {
+namespace vesk::whisper {
 
 namespace {
 
@@ -40,4 +40,4 @@ const CpuFeatures& cpuFeatures() {
     return features;
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

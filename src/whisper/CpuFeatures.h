@@ -1,6 +1,6 @@
 #pragma once
 
-namespace whisper {
+namespace vesk::whisper {
 
 // Vector instruction sets this CPU and system can run, detected once. Read through cpuid
 // directly, since not every compiler's __builtin_cpu_supports knows "f16c".
@@ -14,4 +14,4 @@ struct CpuFeatures {
 
 const CpuFeatures& cpuFeatures();
 
-} // namespace whisper
+} // namespace vesk::whisper

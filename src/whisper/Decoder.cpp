@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace whisper {
+namespace vesk::whisper {
 
 namespace {
 const std::vector<float> kNoBias;
@@ -114,4 +114,4 @@ Result<std::span<float>> Decoder::step(std::span<const int> tokens) {
     return std::span<float>(logits_);
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-namespace whisper {
+namespace vesk::whisper {
 
 // The text decoder. Each window's encoder output is turned into cross-attention keys and values
 // once; each step then runs only the new tokens against a key/value cache. All of its memory
@@ -46,4 +46,4 @@ class Decoder {
     std::vector<float> logits_;
 };
 
-} // namespace whisper
+} // namespace vesk::whisper

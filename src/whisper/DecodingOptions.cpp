@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace whisper {
+namespace vesk::whisper {
 
 namespace {
 
@@ -47,4 +47,4 @@ Result<void> validate(const DecodingOptions& options) {
     return {};
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace whisper {
+namespace vesk::whisper {
 
 enum class Task { transcribe, translate };
 enum class ChunkingStrategy { none, voiceActivity };
@@ -68,4 +68,4 @@ struct DecodingOptions {
 // Kind::BadArgument with a clear message for an option that cannot be honoured.
 Result<void> validate(const DecodingOptions& options);
 
-} // namespace whisper
+} // namespace vesk::whisper

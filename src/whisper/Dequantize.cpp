@@ -8,7 +8,7 @@
 #include <immintrin.h>
 #endif
 
-namespace whisper {
+namespace vesk::whisper {
 
 namespace {
 
@@ -210,4 +210,4 @@ void dequantizeRow(TensorType type, const void* src, float* dst, int64_t n) {
     dequantizeRowPortable(type, src, dst, n);
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

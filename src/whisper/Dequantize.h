@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace whisper {
+namespace vesk::whisper {
 
 // Converts n values stored as `type` (n a multiple of blockValues(type); src holds
 // rowBytes(type, n) bytes, no alignment needed) to floats. Blocks of 32 values:
@@ -19,4 +19,4 @@ void dequantizeRow(TensorType type, const void* src, float* dst, int64_t n);
 // The same in plain C++, on every CPU.
 void dequantizeRowPortable(TensorType type, const void* src, float* dst, int64_t n);
 
-} // namespace whisper
+} // namespace vesk::whisper

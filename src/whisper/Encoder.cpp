@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace whisper {
+namespace vesk::whisper {
 
 Encoder::Encoder(const WhisperModel& model, int positions, ThreadPool& pool)
     : model_(model), pool_(pool), positions_(positions) {
@@ -66,4 +66,4 @@ Result<void> Encoder::encode(const LogMel& mel, int64_t firstFrame, const Cancel
     return {};
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-namespace whisper {
+namespace vesk::whisper {
 
 // Returns true when the caller wants the work abandoned.
 using CancelCheck = std::function<bool()>;
@@ -39,4 +39,4 @@ class Encoder {
     std::vector<float> hidden_; // positions x 4d; also the convolutions' column matrices
 };
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace whisper {
+namespace vesk::whisper {
 
 bool syncFolder(const std::filesystem::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -14,4 +14,4 @@ bool syncFolder(const std::filesystem::path& folder) {
     return synced;
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

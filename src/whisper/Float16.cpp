@@ -7,7 +7,7 @@
 #include <immintrin.h>
 #endif
 
-namespace whisper {
+namespace vesk::whisper {
 
 float halfToFloat(uint16_t h) {
     const uint32_t sign = uint32_t(h & 0x8000) << 16;
@@ -126,4 +126,4 @@ void floatToHalfRow(const float* src, uint16_t* dst, size_t n) {
 }
 #endif
 
-} // namespace whisper
+} // namespace vesk::whisper

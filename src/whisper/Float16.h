@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace whisper {
+namespace vesk::whisper {
 
 // IEEE half precision <-> single precision. The scalar forms are exact (round to nearest even
 // on the way down; infinities and NaN kept). The row forms use F16C when the CPU has it.
@@ -14,4 +14,4 @@ void floatToHalfRow(const float* src, uint16_t* dst, size_t n);
 // Whether the row forms run on F16C instructions on this machine.
 bool hasF16C();
 
-} // namespace whisper
+} // namespace vesk::whisper

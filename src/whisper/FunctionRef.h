@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace whisper {
+namespace vesk::whisper {
 
 template <typename Signature> class FunctionRef;
 
@@ -29,4 +29,4 @@ template <typename R, typename... Args> class FunctionRef<R(Args...)> {
     R (*call_)(void*, Args...);
 };
 
-} // namespace whisper
+} // namespace vesk::whisper

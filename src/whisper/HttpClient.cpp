@@ -7,7 +7,7 @@
 #include <mutex>
 #include <new>
 
-namespace whisper {
+namespace vesk::whisper {
 
 namespace {
 
@@ -155,4 +155,4 @@ Result<HttpResponse> HttpClient::perform(const std::string& url, std::uint64_t o
     return transfer.response;
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

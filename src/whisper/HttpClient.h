@@ -10,7 +10,7 @@
 
 typedef void CURL;
 
-namespace whisper {
+namespace vesk::whisper {
 
 // Returns true when the caller wants the work abandoned (the same contract as the encoder's).
 using CancelCheck = std::function<bool()>;
@@ -61,4 +61,4 @@ class HttpClient {
     std::string certificateAuthorities_;
 };
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace whisper {
+namespace vesk::whisper {
 
 namespace {
 
@@ -99,4 +99,4 @@ std::string checkRedirect(std::string_view from, std::string_view to) {
     return {};
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace whisper {
+namespace vesk::whisper {
 
 // The hub's address: the HF_ENDPOINT environment variable when set (the hub's own convention for
 // mirrors), else https://huggingface.co; without a trailing slash.
@@ -24,4 +24,4 @@ std::string checkRedirect(std::string_view from, std::string_view to);
 
 bool isLoopbackHost(std::string_view host);
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace whisper {
+namespace vesk::whisper {
 
 LanguageGuess detectLanguage(std::span<const float> logits, const Vocabulary& vocabulary,
                              const std::vector<std::string>& candidates) {
@@ -37,4 +37,4 @@ LanguageGuess detectLanguage(std::span<const float> logits, const Vocabulary& vo
     return {std::string(vocabulary.languageCode(best)), best, sum > 0 ? 1.0 / sum : 0.0};
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace whisper {
+namespace vesk::whisper {
 
 struct LanguageGuess {
     std::string code;
@@ -20,4 +20,4 @@ struct LanguageGuess {
 LanguageGuess detectLanguage(std::span<const float> logits, const Vocabulary& vocabulary,
                              const std::vector<std::string>& candidates);
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -10,7 +10,7 @@
 #include <limits>
 #include <mutex>
 
-namespace whisper {
+namespace vesk::whisper {
 
 namespace {
 
@@ -260,4 +260,4 @@ void softmaxRow(float* row, int64_t n) {
     scaleBy(row, n, 1.0f / sum);
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
-namespace whisper {
+namespace vesk::whisper {
 
 // The building blocks of the encoder and decoder over row-major activations (one row of `d`
 // values per position). Each splits its work across `pool` and keeps any temporary values in the
@@ -90,4 +90,4 @@ void sgemm(bool transposeB, int64_t m, int64_t n, int64_t k, float alpha, const 
 // Makes the matrix library run on the calling thread only; the engine splits work itself.
 void useSingleThreadedBlas();
 
-} // namespace whisper
+} // namespace vesk::whisper

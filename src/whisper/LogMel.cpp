@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-namespace whisper {
+namespace vesk::whisper {
 
 namespace {
 
@@ -144,4 +144,4 @@ LogMel computeLogMel(std::span<const float> samples, const MelFilters& filters, 
     return mel;
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

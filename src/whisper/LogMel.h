@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-namespace whisper {
+namespace vesk::whisper {
 
 inline constexpr int kSampleRate = 16000;
 inline constexpr int kFftSize = 400;
@@ -33,4 +33,4 @@ struct LogMel {
 // audio is complete. `threads` splits the frames (1 = on the calling thread).
 LogMel computeLogMel(std::span<const float> samples, const MelFilters& filters, int threads = 1);
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-namespace whisper {
+namespace vesk::whisper {
 
 float logSumExp(std::span<const float> values, float shift) {
     const auto n = static_cast<int64_t>(values.size());
@@ -17,4 +17,4 @@ float logSumExp(std::span<const float> values, float shift) {
     return maximum + static_cast<float>(std::log(sumExpShifted(values.data(), n, largest)));
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

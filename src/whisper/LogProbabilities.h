@@ -2,7 +2,7 @@
 
 #include <span>
 
-namespace whisper {
+namespace vesk::whisper {
 
 // log(sum(exp(values[i] - shift))) over float values computed as (values[i] - shift), without
 // writing them anywhere: the decoding rules take log-probabilities straight from the logits
@@ -11,4 +11,4 @@ namespace whisper {
 // -infinity (the decoder refuses logits that are not).
 float logSumExp(std::span<const float> values, float shift = 0.0f);
 
-} // namespace whisper
+} // namespace vesk::whisper

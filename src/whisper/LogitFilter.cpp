@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-namespace whisper {
+namespace vesk::whisper {
 
 namespace {
 
@@ -171,4 +171,4 @@ void LogitFilter::applyTimestampRules(std::span<float> logits, std::span<const i
         forbid(logits, 0, begin);
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-namespace whisper {
+namespace vesk::whisper {
 
 // The rules that forbid tokens before one is sampled, applied to the logits of one decoding step
 // (forbidden tokens get -infinity). Built once per window from the options.
@@ -45,4 +45,4 @@ class LogitFilter {
 // alone or after a space. Only tokens the vocabulary holds are listed.
 std::vector<int> nonSpeechTokens(const Vocabulary& vocabulary);
 
-} // namespace whisper
+} // namespace vesk::whisper

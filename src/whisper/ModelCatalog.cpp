@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-namespace whisper {
+namespace vesk::whisper {
 
 namespace {
 
@@ -74,4 +74,4 @@ int expectedPeakMemoryMb(std::string_view modelName) {
     return 0;
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace whisper {
+namespace vesk::whisper {
 
 // Tokens sampled per window at most: half the decoder's 448 positions, the other half being
 // left for the prompt.
@@ -28,4 +28,4 @@ RecommendedModels recommendedModels(); // for the memory of this machine
 // Expected peak memory of running a model of the supported list, in MB, or 0 for an unknown name.
 int expectedPeakMemoryMb(std::string_view modelName);
 
-} // namespace whisper
+} // namespace vesk::whisper

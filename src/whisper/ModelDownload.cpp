@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-namespace whisper {
+namespace vesk::whisper {
 
 namespace {
 
@@ -469,4 +469,4 @@ Result<std::filesystem::path> downloadModel(const DownloadRequest& request) {
     return install();
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-namespace whisper {
+namespace vesk::whisper {
 
 struct DownloadRequest {
     std::string model;          // the hub's name, e.g. "ggml-base"
@@ -45,4 +45,4 @@ bool isInstalled(const std::filesystem::path& folder, const std::string& model);
 // is not one.
 std::string sha256FromEtag(std::string_view etag);
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <unordered_map>
 
-namespace whisper {
+namespace vesk::whisper {
 
 namespace {
 
@@ -307,4 +307,4 @@ const TensorView& ModelFile::tensor(std::string_view name) const {
     throw std::out_of_range("model file has no tensor " + std::string(name));
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

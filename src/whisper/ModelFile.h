@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace whisper {
+namespace vesk::whisper {
 
 // The eleven header integers, in file order.
 struct Hyperparameters {
@@ -101,4 +101,4 @@ class ModelFile {
     TensorType weightType_ = TensorType::F32;
 };
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-namespace whisper {
+namespace vesk::whisper {
 
 Result<ModelFolderLock> ModelFolderLock::acquire(const std::filesystem::path& folder) {
     const std::filesystem::path path = folder / kFileName;
@@ -49,4 +49,4 @@ ModelFolderLock::~ModelFolderLock() {
         ::close(fd_); // closing the last descriptor releases the lock
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-namespace whisper {
+namespace vesk::whisper {
 
 // An exclusive lock on a model folder ("download.lock" inside it), held while a download writes
 // there, so the app and a command line never write the same files. The kernel releases it when
@@ -27,4 +27,4 @@ class ModelFolderLock {
     int fd_ = -1;
 };
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -1,6 +1,6 @@
 #include "whisper/ModelLayout.h"
 
-namespace whisper {
+namespace vesk::whisper {
 
 std::string modelRepository() {
     return std::string(kModelRepositoryOwner) + "/" + std::string(kModelRepositoryName);
@@ -26,4 +26,4 @@ std::filesystem::path modelFile(const std::filesystem::path& folder, std::string
     return folder / (std::string(name) + ".bin");
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

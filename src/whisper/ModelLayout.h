@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace whisper {
+namespace vesk::whisper {
 
 // Where the models of the hub repository live once downloaded:
 //   <download base>/models/<owner>/<repository>/<model name>/
@@ -26,4 +26,4 @@ std::filesystem::path modelFolder(const std::filesystem::path& base, std::string
 // The weights file inside the model folder: "<name>.bin", as the hub names it.
 std::filesystem::path modelFile(const std::filesystem::path& folder, std::string_view name);
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <ctime>
 
-namespace whisper {
+namespace vesk::whisper {
 
 namespace {
 
@@ -79,4 +79,4 @@ std::string utcTimestamp() {
     return text;
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-namespace whisper {
+namespace vesk::whisper {
 
 // What was installed in a model folder, written as "model.json" once the weights are checked
 // and in place. Its presence is what makes the folder count as an installed model.
@@ -25,4 +25,4 @@ struct ModelManifest {
 // The current time as the manifest writes it: "2026-01-01T12:00:00Z".
 std::string utcTimestamp();
 
-} // namespace whisper
+} // namespace vesk::whisper

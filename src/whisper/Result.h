@@ -4,7 +4,7 @@
 #include <utility>
 #include <variant>
 
-namespace whisper {
+namespace vesk::whisper {
 
 // What went wrong, in words a user can act on ("model file: tensor 'x' ...").
 struct Error {
@@ -57,4 +57,4 @@ template <> class Result<void> {
     bool failed_ = false;
 };
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -10,7 +10,7 @@
 #include <immintrin.h>
 #endif
 
-namespace whisper {
+namespace vesk::whisper {
 
 namespace {
 
@@ -259,4 +259,4 @@ void rowDots(TensorType type, const std::byte* rows, uint64_t rowBytes, int64_t 
         out[r] = rowDot(type, rows + static_cast<uint64_t>(r) * rowBytes, x, n);
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace whisper {
+namespace vesk::whisper {
 
 // Operations on one stored row of a weight matrix (n values of `type`, as laid out in the model
 // file). Fast forms for f32, f16 and q8_0 use AVX2/FMA/F16C when the CPU has them (the dot
@@ -27,4 +27,4 @@ float dot(const float* a, const float* b, int64_t n);
 // Whether the vector kernels are in use on this machine.
 bool hasVectorKernels();
 
-} // namespace whisper
+} // namespace vesk::whisper

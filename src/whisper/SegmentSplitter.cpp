@@ -2,7 +2,7 @@
 
 #include "whisper/LogMel.h"
 
-namespace whisper {
+namespace vesk::whisper {
 
 WindowSplit splitWindow(std::span<const int> tokens, const Vocabulary& vocabulary,
                         int64_t windowFrames) {
@@ -61,4 +61,4 @@ WindowSplit splitWindow(std::span<const int> tokens, const Vocabulary& vocabular
     return split;
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-namespace whisper {
+namespace vesk::whisper {
 
 // A piece of one window's tokens with its times in seconds from the window start.
 struct TimedTokens {
@@ -28,4 +28,4 @@ struct WindowSplit {
 WindowSplit splitWindow(std::span<const int> tokens, const Vocabulary& vocabulary,
                         int64_t windowFrames);
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -4,7 +4,7 @@
 
 #include <new>
 
-namespace whisper {
+namespace vesk::whisper {
 
 Sha256::Sha256() : context_(EVP_MD_CTX_new()) {
     if (!context_)
@@ -38,4 +38,4 @@ std::string Sha256::hexDigest() {
     return hex;
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

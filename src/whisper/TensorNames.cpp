@@ -1,6 +1,6 @@
 #include "whisper/TensorNames.h"
 
-namespace whisper {
+namespace vesk::whisper {
 namespace {
 
 void addLinear(std::vector<ExpectedTensor>& out, const std::string& name, int64_t in, int64_t out_,
@@ -62,4 +62,4 @@ std::vector<ExpectedTensor> expectedTensors(const Hyperparameters& h) {
     return out;
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

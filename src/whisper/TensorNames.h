@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace whisper {
+namespace vesk::whisper {
 
 // A tensor the model needs and its shape (ne order: fastest dimension first). Some converters
 // store conv biases as [1, n]; `alternative` holds that second accepted form when there is one.
@@ -18,4 +18,4 @@ struct ExpectedTensor {
 // Every tensor of a Whisper model with these hyperparameters, encoder first.
 std::vector<ExpectedTensor> expectedTensors(const Hyperparameters& h);
 
-} // namespace whisper
+} // namespace vesk::whisper

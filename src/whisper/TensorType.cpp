@@ -1,6 +1,6 @@
 #include "whisper/TensorType.h"
 
-namespace whisper {
+namespace vesk::whisper {
 
 int64_t blockValues(TensorType type) {
     return isQuantized(type) ? 32 : 1;
@@ -75,4 +75,4 @@ std::optional<uint64_t> rowBytes(TensorType type, int64_t n) {
     return bytes;
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

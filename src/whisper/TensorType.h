@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace whisper {
+namespace vesk::whisper {
 
 // Storage type of one tensor, numbered as in the model file.
 enum class TensorType : int32_t {
@@ -31,4 +31,4 @@ std::optional<TensorType> tensorTypeFromInt(int32_t value);
 // block size or the size overflows.
 std::optional<uint64_t> rowBytes(TensorType type, int64_t n);
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -6,7 +6,7 @@
 #include <immintrin.h>
 #endif
 
-namespace whisper {
+namespace vesk::whisper {
 
 namespace {
 
@@ -137,4 +137,4 @@ void ThreadPool::run(int index) {
     }
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

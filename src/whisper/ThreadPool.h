@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace whisper {
+namespace vesk::whisper {
 
 // A fixed set of worker threads for splitting one loop across cores. The calling thread takes a
 // share of the work itself, so a pool of size 1 runs everything on the caller.
@@ -81,4 +81,4 @@ class ThreadPool {
     std::atomic<bool> stopping_{false};
 };
 
-} // namespace whisper
+} // namespace vesk::whisper

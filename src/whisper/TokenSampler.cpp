@@ -8,7 +8,7 @@
 #include <limits>
 #include <numeric>
 
-namespace whisper {
+namespace vesk::whisper {
 
 TokenSampler::TokenSampler(double temperature, int topK, unsigned int seed)
     : temperature_(temperature), topK_(std::max(topK, 1)), random_(seed) {
@@ -49,4 +49,4 @@ SampledToken TokenSampler::sample(std::span<const float> logits) {
     return {chosen, logits[static_cast<std::size_t>(chosen)] - total};
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-namespace whisper {
+namespace vesk::whisper {
 
 struct SampledToken {
     int token = -1;
@@ -32,4 +32,4 @@ class TokenSampler {
     std::vector<double> weights_;
 };
 
-} // namespace whisper
+} // namespace vesk::whisper

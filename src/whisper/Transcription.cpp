@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <ctime>
 
-namespace whisper {
+namespace vesk::whisper {
 
 namespace {
 
@@ -148,4 +148,4 @@ std::vector<SegmentResult> Transcription::segmentsOf(const WindowResult& window,
     return segments;
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace whisper {
+namespace vesk::whisper {
 
 // One recognised stretch of speech.
 struct SegmentResult {
@@ -92,4 +92,4 @@ class Transcription {
     WindowDecoder windowDecoder_;
 };
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -2,7 +2,7 @@
 
 #include "whisper/WhisperLanguages.h"
 
-namespace whisper {
+namespace vesk::whisper {
 
 Result<void> validate(const TuningOptions& tuning) {
     for (const std::string& code : tuning.languageCandidates) {
@@ -15,4 +15,4 @@ Result<void> validate(const TuningOptions& tuning) {
     return {};
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace whisper {
+namespace vesk::whisper {
 
 // Settings beyond the decoding options, for the benchmark and for trying the engine out. Vesk
 // leaves them at their defaults, which decode as the decoding options alone say.
@@ -22,4 +22,4 @@ struct TuningOptions {
 // Kind::BadArgument with a clear message for a setting that cannot be honoured.
 Result<void> validate(const TuningOptions& tuning);
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -9,7 +9,7 @@
 #include <immintrin.h>
 #endif
 
-namespace whisper {
+namespace vesk::whisper {
 
 namespace {
 
@@ -276,4 +276,4 @@ void weightedSum64(const float* weights, const float* rows, int64_t count, int64
     }
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

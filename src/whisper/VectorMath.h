@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace whisper {
+namespace vesk::whisper {
 
 // Elementwise math over float arrays for the layers and the decoding rules, 8 values at a time
 // with AVX2 and FMA when the CPU has them, else through the C library. The vector exp is within
@@ -31,4 +31,4 @@ void dots64(const float* q, const float* rows, int64_t count, int64_t stride, fl
 void weightedSum64(const float* weights, const float* rows, int64_t count, int64_t stride,
                    float* out);
 
-} // namespace whisper
+} // namespace vesk::whisper

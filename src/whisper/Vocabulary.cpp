@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-namespace whisper {
+namespace vesk::whisper {
 
 std::optional<SpecialTokens> SpecialTokens::forVocabularySize(int vocabularySize) {
     if (vocabularySize != 51864 && vocabularySize != 51865 && vocabularySize != 51866)
@@ -156,4 +156,4 @@ std::string sanitizeUtf8(std::string_view bytes) {
     return out;
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace whisper {
+namespace vesk::whisper {
 
 // Ids of the special tokens. They follow the text tokens in a fixed order; their positions depend
 // only on the vocabulary size (English-only, multilingual, or large-v3 with one more language).
@@ -75,4 +75,4 @@ class Vocabulary {
 // Replaces every invalid UTF-8 sequence of `bytes` by U+FFFD.
 std::string sanitizeUtf8(std::string_view bytes);
 
-} // namespace whisper
+} // namespace vesk::whisper

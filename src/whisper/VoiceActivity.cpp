@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace whisper {
+namespace vesk::whisper {
 
 namespace {
 
@@ -77,4 +77,4 @@ std::vector<AudioChunk> voiceActivityChunks(std::span<const float> samples,
     return voiced;
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-namespace whisper {
+namespace vesk::whisper {
 
 // A range of samples [begin, end).
 struct AudioChunk {
@@ -20,4 +20,4 @@ struct AudioChunk {
 std::vector<AudioChunk> voiceActivityChunks(std::span<const float> samples,
                                             int64_t maxChunkSamples);
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace whisper {
+namespace vesk::whisper {
 
 namespace {
 
@@ -76,4 +76,4 @@ std::string_view languageName(std::string_view code) {
     return {};
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

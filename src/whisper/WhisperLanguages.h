@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-namespace whisper {
+namespace vesk::whisper {
 
 // Language codes in the order of their tokens after the start-of-transcript token. Models with
 // the large-v3 vocabulary know one more language ("yue") at the end.
@@ -16,4 +16,4 @@ int languageCountForVocabulary(int vocabularySize);
 // The English name of a language code ("de" -> "german"), or an empty view when unknown.
 std::string_view languageName(std::string_view code);
 
-} // namespace whisper
+} // namespace vesk::whisper

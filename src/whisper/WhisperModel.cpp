@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-namespace whisper {
+namespace vesk::whisper {
 
 namespace {
 
@@ -137,4 +137,4 @@ WhisperModel::fromFile(std::shared_ptr<const ModelFile> file) {
     return std::shared_ptr<const WhisperModel>(std::move(model));
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-namespace whisper {
+namespace vesk::whisper {
 
 // A weight matrix kept where the model file maps it: `rows` rows of `cols` stored values.
 struct Weight {
@@ -71,4 +71,4 @@ class WhisperModel {
     Vocabulary vocabulary_;
 };
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -1,12 +1,11 @@
 #include "whisper/WhisperPipeline.h"
 
-#include "whisper/AudioFile.h"
 #include "whisper/Layers.h"
 
 #include <algorithm>
 #include <iterator>
 
-namespace whisper {
+namespace vesk::whisper {
 
 namespace {
 
@@ -100,16 +99,6 @@ Result<void> WhisperPipeline::check(const DecodingOptions& options,
     return {};
 }
 
-Result<std::vector<SegmentResult>>
-WhisperPipeline::transcribeFile(const std::filesystem::path& audio, const DecodingOptions& options,
-                                const CancelCheck& cancelled, TranscriptionStats* stats,
-                                const TuningOptions& tuning) const {
-    auto samples = readAudio16k(audio);
-    if (!samples)
-        return samples.error();
-    return transcribe(samples.value(), options, cancelled, stats, tuning);
-}
-
 Result<std::vector<SegmentResult>> WhisperPipeline::transcribe(std::span<const float> samples,
                                                                const DecodingOptions& options,
                                                                const CancelCheck& cancelled,
@@ -139,4 +128,4 @@ Result<std::vector<SegmentResult>> WhisperPipeline::transcribe(std::span<const f
     return segments;
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

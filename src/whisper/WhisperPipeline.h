@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-namespace whisper {
+namespace vesk::whisper {
 
 // A loaded model ready to transcribe. Transcriptions keep all their working memory to
 // themselves, so one pipeline serves concurrent calls.
@@ -35,11 +35,6 @@ class WhisperPipeline {
                                                   const CancelCheck& cancelled = {},
                                                   TranscriptionStats* stats = nullptr,
                                                   const TuningOptions& tuning = {}) const;
-    Result<std::vector<SegmentResult>> transcribeFile(const std::filesystem::path& audio,
-                                                      const DecodingOptions& options,
-                                                      const CancelCheck& cancelled = {},
-                                                      TranscriptionStats* stats = nullptr,
-                                                      const TuningOptions& tuning = {}) const;
 
   private:
     Result<void> check(const DecodingOptions& options, const TuningOptions& tuning) const;
@@ -48,4 +43,4 @@ class WhisperPipeline {
     int threads_;
 };
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace whisper {
+namespace vesk::whisper {
 
 WindowDecoder::WindowDecoder(const WhisperModel& model, const DecodingOptions& options,
                              const TuningOptions& tuning)
@@ -152,4 +152,4 @@ Result<WindowResult> WindowDecoder::attempt(Decoder& decoder, int startPosition,
     return result;
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

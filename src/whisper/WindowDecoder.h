@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace whisper {
+namespace vesk::whisper {
 
 // The outcome of decoding one window.
 struct WindowResult {
@@ -55,4 +55,4 @@ class WindowDecoder {
     std::vector<float> firstLogits_; // an attempt's copy of them, filtered in place
 };
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -3,7 +3,7 @@
 #include <vector>
 #include <zlib.h>
 
-namespace whisper {
+namespace vesk::whisper {
 
 double compressionRatio(std::string_view text) {
     if (text.empty())
@@ -33,4 +33,4 @@ bool needsFallback(const WindowScore& score, const DecodingOptions& options) {
     return score.firstTokenLogProb && *score.firstTokenLogProb < options.firstTokenLogProbThreshold;
 }
 
-} // namespace whisper
+} // namespace vesk::whisper

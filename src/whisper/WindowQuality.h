@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace whisper {
+namespace vesk::whisper {
 
 // How one decoding of a window went, for the fallback and silence rules.
 struct WindowScore {
@@ -26,4 +26,4 @@ bool isSilence(const WindowScore& score, const DecodingOptions& options);
 // improbable on average, or starts with an improbable token. Silence needs no second try.
 bool needsFallback(const WindowScore& score, const DecodingOptions& options);
 
-} // namespace whisper
+} // namespace vesk::whisper

@@ -19,17 +19,17 @@
 
 namespace {
 
-void runOneStep(const std::shared_ptr<const whisper::ModelFile>& file) {
-    auto model = whisper::WhisperModel::fromFile(file);
+void runOneStep(const std::shared_ptr<const vesk::whisper::ModelFile>& file) {
+    auto model = vesk::whisper::WhisperModel::fromFile(file);
     if (!model) {
         if (model.error().message.empty())
             __builtin_trap();
         return;
     }
-    const whisper::WhisperModel& m = *model.value();
+    const vesk::whisper::WhisperModel& m = *model.value();
     const int positions = std::min(m.hparams().n_audio_ctx, 4);
-    whisper::ThreadPool pool(1);
-    whisper::Decoder decoder(m, positions, pool);
+    vesk::whisper::ThreadPool pool(1);
+    vesk::whisper::Decoder decoder(m, positions, pool);
     const std::vector<float> encoded(static_cast<std::size_t>(positions) *
                                          static_cast<std::size_t>(m.hparams().n_text_state),
                                      0.5f);
@@ -45,7 +45,7 @@ void runOneStep(const std::shared_ptr<const whisper::ModelFile>& file) {
         if (!std::isfinite(logit))
             __builtin_trap();
     }
-    whisper::TokenSampler sampler(1.0, 5, 0);
+    vesk::whisper::TokenSampler sampler(1.0, 5, 0);
     if (sampler.sample(logits.value()).token < 0)
         __builtin_trap();
 }
@@ -54,13 +54,13 @@ void runOneStep(const std::shared_ptr<const whisper::ModelFile>& file) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto model =
-        whisper::ModelFile::fromBytes(std::span(reinterpret_cast<const std::byte*>(data), size));
+        vesk::whisper::ModelFile::fromBytes(std::span(reinterpret_cast<const std::byte*>(data), size));
     if (!model) {
         if (model.error().message.empty())
             __builtin_trap();
         return 0;
     }
-    const whisper::ModelFile& file = *model.value();
+    const vesk::whisper::ModelFile& file = *model.value();
     size_t tokenBytes = 0;
     for (const auto& token : file.vocabulary())
         tokenBytes += token.size();
@@ -69,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<float> row;
     for (const auto& t : file.tensors()) {
         row.resize(size_t(t.ne[0]));
-        whisper::dequantizeRow(t.type, t.rowData(0), row.data(), t.ne[0]);
-        whisper::dequantizeRow(t.type, t.rowData(t.rows() - 1), row.data(), t.ne[0]);
+        vesk::whisper::dequantizeRow(t.type, t.rowData(0), row.data(), t.ne[0]);
+        vesk::whisper::dequantizeRow(t.type, t.rowData(t.rows() - 1), row.data(), t.ne[0]);
         sink = sink + row.back();
     }
     (void)sink;

@@ -16,8 +16,8 @@
 
 namespace fs = std::filesystem;
 using vesk::LoopbackHub;
-using whisper::DownloadRequest;
-using whisper::Error;
+using vesk::whisper::DownloadRequest;
+using vesk::whisper::Error;
 
 namespace {
 
@@ -75,7 +75,7 @@ class ModelDownload : public ::testing::Test {
         return request;
     }
 
-    fs::path folder() const { return whisper::modelFolder(base_, kModel); }
+    fs::path folder() const { return vesk::whisper::modelFolder(base_, kModel); }
 
     void expectProgressNeverBackwards() {
         ASSERT_FALSE(progress_.empty());
@@ -91,7 +91,7 @@ class ModelDownload : public ::testing::Test {
 };
 
 TEST_F(ModelDownload, InstallsTheCheckedFileAndThenItsManifest) {
-    auto result = whisper::downloadModel(request());
+    auto result = vesk::whisper::downloadModel(request());
     ASSERT_TRUE(result) << result.error().message;
     EXPECT_EQ(result.value(), folder());
     EXPECT_EQ(readFile(folder() / "ggml-tiny.bin"), bytes_);
@@ -118,7 +118,7 @@ TEST_F(ModelDownload, InstallsTheCheckedFileAndThenItsManifest) {
 
     // Installed: a second download asks nothing.
     hub_.clearRequests();
-    EXPECT_TRUE(whisper::downloadModel(request()));
+    EXPECT_TRUE(vesk::whisper::downloadModel(request()));
     EXPECT_TRUE(hub_.requests().empty());
 }
 
@@ -146,7 +146,7 @@ TEST_F(ModelDownload, RidesOutTroubledTransfers) {
         hub_.clearRequests();
         hub_.setBehaviour(c.behaviour);
         progress_.clear();
-        auto result = whisper::downloadModel(request());
+        auto result = vesk::whisper::downloadModel(request());
         ASSERT_TRUE(result) << result.error().message;
         EXPECT_EQ(readFile(folder() / "ggml-tiny.bin"), bytes_);
         EXPECT_EQ(rangesOfFileRequests(hub_), c.expectedRanges);
@@ -158,7 +158,7 @@ TEST_F(ModelDownload, AnInterruptedDownloadKeepsItsBytesAndTheNextOneResumes) {
     hub_.setBehaviour({true, "", 2, 60'000, false});
     DownloadRequest first = request();
     first.attempts = 2;
-    auto failed = whisper::downloadModel(first);
+    auto failed = vesk::whisper::downloadModel(first);
     ASSERT_FALSE(failed);
     EXPECT_NE(failed.error().message.find("interrupted"), std::string::npos)
         << failed.error().message;
@@ -167,7 +167,7 @@ TEST_F(ModelDownload, AnInterruptedDownloadKeepsItsBytesAndTheNextOneResumes) {
 
     hub_.clearRequests();
     progress_.clear();
-    auto resumed = whisper::downloadModel(request());
+    auto resumed = vesk::whisper::downloadModel(request());
     ASSERT_TRUE(resumed) << resumed.error().message;
     EXPECT_EQ(readFile(folder() / "ggml-tiny.bin"), bytes_);
     EXPECT_EQ(rangesOfFileRequests(hub_), std::vector<std::string>{"bytes=120000-"});
@@ -192,7 +192,7 @@ TEST_F(ModelDownload, RefusesAFileThatIsNotTheAnnouncedOne) {
         SCOPED_TRACE(c.name);
         fs::remove_all(base_);
         hub_.addFile(kModel + ".bin", {bytes_, c.linkedSize, c.linkedEtag});
-        auto result = whisper::downloadModel(request());
+        auto result = vesk::whisper::downloadModel(request());
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().kind, Error::Kind::Corrupt);
         EXPECT_NE(result.error().message.find(c.expected), std::string::npos)
@@ -226,12 +226,12 @@ TEST_F(ModelDownload, FailsClearlyBeforeWritingAnything) {
         hub_.clearRequests();
         hub_.setBehaviour(c.behaviour);
         hub_.addFile(kModel + ".bin", {bytes_, c.linkedSize});
-        auto result = whisper::downloadModel(request(c.model));
+        auto result = vesk::whisper::downloadModel(request(c.model));
         ASSERT_FALSE(result);
         EXPECT_NE(result.error().message.find(c.expected), std::string::npos)
             << result.error().message;
         EXPECT_TRUE(rangesOfFileRequests(hub_).empty()); // not one byte was fetched
-        const fs::path modelFolder = whisper::modelFolder(base_, c.model);
+        const fs::path modelFolder = vesk::whisper::modelFolder(base_, c.model);
         EXPECT_FALSE(countsAsInstalled(modelFolder));
         EXPECT_FALSE(fs::exists(modelFolder / (c.model + ".bin.part")));
     }
@@ -244,19 +244,19 @@ TEST_F(ModelDownload, AnHttpsDownloadNeverContinuesOverPlainHttp) {
     overTls.endpoint = secure.endpoint();
 
     // The hub's certificate is checked: unknown to the system, refused.
-    auto untrusted = whisper::downloadModel(overTls);
+    auto untrusted = vesk::whisper::downloadModel(overTls);
     ASSERT_FALSE(untrusted);
     EXPECT_NE(untrusted.error().message.find("certificate"), std::string::npos)
         << untrusted.error().message;
 
     overTls.certificateAuthorities = secure.certificateFile();
-    auto result = whisper::downloadModel(overTls);
+    auto result = vesk::whisper::downloadModel(overTls);
     ASSERT_TRUE(result) << result.error().message;
     fs::remove_all(base_);
 
     // Its redirect to the bytes on a plain-http address, even on this machine, is not followed.
     secure.setBehaviour({true, hub_.endpoint() + "/cdn/ggml-tiny.bin", 0, 0, false});
-    result = whisper::downloadModel(overTls);
+    result = vesk::whisper::downloadModel(overTls);
     ASSERT_FALSE(result);
     EXPECT_NE(result.error().message.find("over plain http"), std::string::npos)
         << result.error().message;
@@ -267,7 +267,7 @@ TEST_F(ModelDownload, AnHttpsDownloadNeverContinuesOverPlainHttp) {
 TEST_F(ModelDownload, RefusesNamesThatAreNotModelNamesBeforeAnyRequest) {
     for (const std::string name : {"", ".hidden", "..", "../../escape", "a/b", "with space",
                                    "line\nbreak", "ggml-base.bin?x=1"}) {
-        auto result = whisper::downloadModel(request(name));
+        auto result = vesk::whisper::downloadModel(request(name));
         ASSERT_FALSE(result) << name;
         EXPECT_EQ(result.error().kind, Error::Kind::BadArgument);
     }
@@ -278,14 +278,14 @@ TEST_F(ModelDownload, RefusesNamesThatAreNotModelNamesBeforeAnyRequest) {
 TEST_F(ModelDownload, ASecondDownloadOfTheSameModelIsKeptOut) {
     fs::create_directories(folder());
     {
-        auto held = whisper::ModelFolderLock::acquire(folder());
+        auto held = vesk::whisper::ModelFolderLock::acquire(folder());
         ASSERT_TRUE(held);
-        auto result = whisper::downloadModel(request());
+        auto result = vesk::whisper::downloadModel(request());
         ASSERT_FALSE(result);
         EXPECT_NE(result.error().message.find("already running"), std::string::npos);
         EXPECT_TRUE(hub_.requests().empty());
     }
-    EXPECT_TRUE(whisper::downloadModel(request()));
+    EXPECT_TRUE(vesk::whisper::downloadModel(request()));
 }
 
 TEST_F(ModelDownload, FinishesAnInstallThatStoppedBeforeItsManifest) {
@@ -294,14 +294,14 @@ TEST_F(ModelDownload, FinishesAnInstallThatStoppedBeforeItsManifest) {
     // stops counting at once.
     fs::create_directories(folder());
     std::ofstream(folder() / "ggml-tiny.bin", std::ios::binary) << bytes_;
-    auto result = whisper::downloadModel(request());
+    auto result = vesk::whisper::downloadModel(request());
     ASSERT_TRUE(result) << result.error().message;
     EXPECT_TRUE(rangesOfFileRequests(hub_).empty());
     EXPECT_TRUE(countsAsInstalled(folder()));
 
     fs::remove(folder() / "ggml-tiny.bin");
     hub_.clearRequests();
-    ASSERT_TRUE(whisper::downloadModel(request()));
+    ASSERT_TRUE(vesk::whisper::downloadModel(request()));
     EXPECT_EQ(rangesOfFileRequests(hub_), std::vector<std::string>{""});
     EXPECT_EQ(readFile(folder() / "ggml-tiny.bin"), bytes_);
 }

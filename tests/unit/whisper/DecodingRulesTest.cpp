@@ -8,7 +8,7 @@
 #include <limits>
 #include <set>
 
-using namespace whisper;
+using namespace vesk::whisper;
 
 namespace {
 

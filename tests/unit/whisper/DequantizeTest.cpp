@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-using namespace whisper;
+using namespace vesk::whisper;
 
 namespace {
 

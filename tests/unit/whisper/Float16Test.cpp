@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-using namespace whisper;
+using namespace vesk::whisper;
 
 TEST(Float16, KnownValuesBothWays) {
     struct Case {

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-using namespace whisper;
+using namespace vesk::whisper;
 
 TEST(HubUrl, HttpsEverywhereAndPlainHttpOnlyOnThisMachine) {
     const std::pair<const char*, bool> cases[] = {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-using namespace whisper;
+using namespace vesk::whisper;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
-using namespace whisper;
+using namespace vesk::whisper;
 
 namespace {
 bool contains(const std::vector<std::string>& list, const std::string& name) {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-using namespace whisper;
+using namespace vesk::whisper;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-using namespace whisper;
+using namespace vesk::whisper;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-using namespace whisper;
+using namespace vesk::whisper;
 
 namespace {
 constexpr int kTs = 50364;

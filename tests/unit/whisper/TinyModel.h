@@ -22,7 +22,7 @@ struct TinyModel {
     };
 
     uint32_t magic = 0x67676d6c;
-    whisper::Hyperparameters h{8, 4, 4, 2, 1, 4, 4, 2, 1, 2, 1};
+    vesk::whisper::Hyperparameters h{8, 4, 4, 2, 1, 4, 4, 2, 1, 2, 1};
     int32_t melRows = 2;
     int32_t melColumns = 201;
     std::vector<std::string> tokens{"a", "b", " c", "\xe4\xbd"};
@@ -30,7 +30,7 @@ struct TinyModel {
     std::vector<Record> records;
 
     TinyModel() {
-        for (const auto& e : whisper::expectedTensors(h)) {
+        for (const auto& e : vesk::whisper::expectedTensors(h)) {
             Record r{int32_t(e.ne.size()), e.name, 0, {}, {}};
             size_t count = 1;
             for (int64_t n : e.ne) {

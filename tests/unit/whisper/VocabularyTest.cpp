@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace whisper;
+using namespace vesk::whisper;
 
 TEST(Vocabulary, SpecialTokensOfTheThreeVocabularySizes) {
     struct Row {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-using namespace whisper;
+using namespace vesk::whisper;
 
 namespace {
 
