@@ -207,6 +207,8 @@ class DictationEndToEndTest : public ::testing::Test {
                     qEnvironmentVariableIsSet("PIPEMIC"))
             << "run inside scripts/test-session";
         ASSERT_TRUE(keyboard.isOpen());
+        // Each test starts from a Vesk that has never run, also when the tests share a process.
+        QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Vesk").removeRecursively();
         const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Vesk";
         QDir().mkpath(config);
         QFile settings(config + "/Vesk.conf");
@@ -310,15 +312,13 @@ TEST_F(DictationEndToEndTest, EscDuringTheHoldThrowsTheDictationAway) {
     EXPECT_EQ(entry.text(), QString());
 }
 
-// Disabled: it passes on its own, but run after the other tests of this file in one desktop the
-// text still reached the first window after the focus had verifiably moved to the second. Some
-// state left by an earlier test is suspected; until that is found this check runs by hand with
-// --gtest_also_run_disabled_tests.
-TEST_F(DictationEndToEndTest, DISABLED_FocusMovedBeforeTheTextIsReadyWritesNowhereAndKeepsTheText) {
+TEST_F(DictationEndToEndTest, FocusMovedBeforeTheTextIsReadyWritesNowhereAndKeepsTheText) {
     EntryWindow first(folder.path(), "first");
     EntryWindow second(folder.path(), "second");
     keyboard.focus(first.xid());
+    ASSERT_TRUE(eventually([&] { return keyboard.focused() == first.xid(); }));
     startVesk();
+    ASSERT_EQ(keyboard.focused(), first.xid()) << "the focus moved by itself";
     keyboard.key(kRightAlt, true);
     ASSERT_TRUE(waitForRecording(5)) << vesk.output().toStdString();
     ASSERT_TRUE(speak(samples));

@@ -29,6 +29,9 @@ def save(*_):
 def announce():
     window.present()
     entry.grab_focus()
+    # present() asks the X server for the focus; the request must have been handled before the
+    # test hears "ready" and moves the focus itself, or it would steal the focus back later.
+    window.get_display().sync()
     print("ready", window.get_window().get_xid(), flush=True)
     return False
 
