@@ -102,8 +102,9 @@ void feed(PocketSphinxBackend& backend, const AudioTap& tap, const std::vector<s
     for (size_t at = 0; at < stereo.size() && buffers < limit; at += kFrames * 2, ++buffers) {
         const size_t n = std::min(kFrames * 2, stereo.size() - at);
         tap(std::span(stereo).subspan(at, n), AudioFormat{48000, 2});
-        if ((buffers + 1) % static_cast<size_t>(catchUpEvery) == 0)
+        if ((buffers + 1) % static_cast<size_t>(catchUpEvery) == 0) {
             ASSERT_TRUE(backend.waitForLiveWorkers(60000));
+        }
     }
 }
 

@@ -25,15 +25,16 @@ TEST_F(LiveListeningTest, TheRecognitionHearsWhatTheRecorderWritesAndKeepsItForT
 }
 
 TEST_F(LiveListeningTest, ADiscardedDictationStopsListeningAndLeavesNoFile) {
+    enum class Way { esc, cancel, shortHold, shutdown };
     struct Case {
         const char* name;
-        std::function<void(LiveListeningTest&)> throwAway;
+        Way way;
     };
     const std::vector<Case> cases = {
-        {"Esc", [](LiveListeningTest& t) { t.keys.press(KeyCode::escape); }},
-        {"cancel", [](LiveListeningTest& t) { t.controller.cancel(); }},
-        {"a hold too short to count", [](LiveListeningTest& t) { t.controller.endHold(); }},
-        {"shutdown", [](LiveListeningTest& t) { t.controller.shutdown(); }},
+        {"Esc", Way::esc},
+        {"cancel", Way::cancel},
+        {"a hold too short to count", Way::shortHold},
+        {"shutdown", Way::shutdown},
     };
     for (const Case& c : cases) {
         const int start = static_cast<int>(clock.now().count());
@@ -41,7 +42,20 @@ TEST_F(LiveListeningTest, ADiscardedDictationStopsListeningAndLeavesNoFile) {
         controller.beginHold(false);
         speak();
         at(start + 100);
-        c.throwAway(*this);
+        switch (c.way) {
+        case Way::esc:
+            keys.press(KeyCode::escape);
+            break;
+        case Way::cancel:
+            controller.cancel();
+            break;
+        case Way::shortHold:
+            controller.endHold();
+            break;
+        case Way::shutdown:
+            controller.shutdown();
+            break;
+        }
         EXPECT_FALSE(recognition.listening) << c.name;
         EXPECT_EQ(recognition.stops, stops + 1) << c.name;
         EXPECT_FALSE(speak()) << c.name;

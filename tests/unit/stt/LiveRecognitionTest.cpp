@@ -122,10 +122,12 @@ TEST_F(LiveRecognitionTest, TheFileIsRecognisedWhereverTheLiveResultIsMissing) {
         ASSERT_TRUE(std::holds_alternative<QString>(*result)) << c.name;
         // The file's text is the most confident and wins, as any candidate would.
         EXPECT_EQ(std::get<QString>(*result), "aus der datei") << c.name;
-        if (c.atRelease.size() == 1)
+        if (c.atRelease.size() == 1) {
             EXPECT_TRUE(english->isCancelled()) << c.name;
-        if (c.germanFallsBehind)
+        }
+        if (c.germanFallsBehind) {
             EXPECT_TRUE(german->isCancelled()) << c.name;
+        }
     }
 }
 
