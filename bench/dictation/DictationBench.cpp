@@ -257,8 +257,9 @@ std::vector<int> tokensOf(const std::vector<whisper::SegmentResult>& segments) {
 bool benchWhisper(QTextStream& out, const QTemporaryDir& dir,
                   const std::vector<std::vector<std::int16_t>>& sentences, int runs) {
     const QString model = dir.filePath("base-random.bin");
-    if (QProcess::execute("python3", {VESK_SOURCE_DIR "/tests/fixtures/whisper/make_model.py",
-                                      model, "--type", "f16", "--preset", "base"}) != 0) {
+    if (QProcess::execute("/usr/bin/python3",
+                          {VESK_SOURCE_DIR "/tests/fixtures/whisper/make_model.py", model, "--type",
+                           "f16", "--preset", "base"}) != 0) {
         out << "could not make the random-weight Whisper model (python3 with numpy)\n";
         return false;
     }
