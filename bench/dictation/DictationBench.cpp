@@ -1,9 +1,13 @@
 // Measures how long a dictation takes from the moment the user lets go of the key until its
 // text is written: the real dictation controller, recorder, PocketSphinx recogniser, cleanup
 // and history, with flite sentences of about 3 s played into the recorder at a speaker's pace
-// and an inserter that records when the text arrives. Prints each dictation, then
-// release_to_text_ms (the median) and where the time goes.
-// Usage: bench_dictation [--runs N] [--voice NAME]
+// and an inserter that records when the text arrives. Runs every sentence twice: recognised
+// while it is spoken (live, as the app does) and from the file after the release. Prints each
+// dictation, the medians (live_median_ms, file_median_ms; release_to_text_ms is the app's way,
+// live) and where the time goes; then Whisper's release-to-text with a base-sized model of
+// random weights, loaded before the dictations as the app loads it at key-down
+// (whisper_median_ms), with the full audio context and with one sized to the clip.
+// Usage: bench_dictation [--runs N] [--voice NAME] [--no-whisper]
 #include "app/DictationController.h"
 #include "app/DictationWindows.h"
 #include "app/Sound.h"
@@ -25,6 +29,7 @@
 #include "stt/SpeechTranscriber.h"
 #include "stt/TextTranslator.h"
 #include "stt/WhisperModels.h"
+#include "whisper/WhisperPipeline.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -35,9 +40,12 @@
 #include <QThread>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -149,6 +157,35 @@ class RecordingInsertion final : public InsertionBackend {
     WriteResult paste(const QString&) override { return WriteResult::failed("unused"); }
 };
 
+// The transcriber, listening while the user speaks or not: the two ways of one run.
+class TwoWays final : public DictationRecognition {
+  public:
+    explicit TwoWays(SpeechTranscriber& transcriber) : transcriber_(transcriber) {}
+    bool live = true;
+
+    void runTranscribe(const QString& path, Completion completion) override {
+        transcriber_.runTranscribe(path, std::move(completion));
+    }
+    void runWrite(const QString& path, const QString& target, Completion completion) override {
+        transcriber_.runWrite(path, target, std::move(completion));
+    }
+    AudioTap startListening() override { return live ? transcriber_.startListening() : nullptr; }
+    void stopListening() override { transcriber_.stopListening(); }
+
+  private:
+    SpeechTranscriber& transcriber_;
+};
+
+// Processor time of the whole process so far, in seconds.
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 class AllGranted final : public PermissionsProbe {
   public:
     PermissionGrants read() override { return {true, true, true}; }
@@ -206,6 +243,95 @@ struct Stats {
     }
 };
 
+std::vector<int> tokensOf(const std::vector<whisper::SegmentResult>& segments) {
+    std::vector<int> tokens;
+    for (const auto& segment : segments)
+        tokens.insert(tokens.end(), segment.tokens.begin(), segment.tokens.end());
+    return tokens;
+}
+
+// Whisper after the release: the tail, then the recording decoded by the model that was loaded
+// at key-down, with the app's decoding options (cleanup and insertion take a few milliseconds
+// and are left out). Each recording is decoded with the full audio context and with one sized
+// to the clip, and their tokens compared.
+bool benchWhisper(QTextStream& out, const QTemporaryDir& dir,
+                  const std::vector<std::vector<std::int16_t>>& sentences, int runs) {
+    const QString model = dir.filePath("base-random.bin");
+    if (QProcess::execute("/usr/bin/python3",
+                          {VESK_SOURCE_DIR "/tests/fixtures/whisper/make_model.py", model, "--type",
+                           "f16", "--preset", "base"}) != 0) {
+        out << "could not make the random-weight Whisper model (python3 with numpy)\n";
+        return false;
+    }
+    auto loaded = whisper::WhisperPipeline::load(model.toStdString(), 0);
+    if (!loaded) {
+        out << "the Whisper model did not load: " << loaded.error().message.c_str() << "\n";
+        return false;
+    }
+    const whisper::WhisperPipeline& pipeline = *loaded.value();
+    const whisper::DecodingOptions options =
+        SpeechTranscriber::transcribeOptions(QString("en"), whisper::kMaxTokenContext);
+    const double tailMs = static_cast<double>(DictationController::kTailCapture.count());
+
+    Stats full, sized, encode, decode, sizedEncode, sizedDecode, tokens, temperature;
+    int matching = 0;
+    for (int i = 0; i < runs; ++i) {
+        // What the recorder keeps: the sentence, the moment before the release, the tail.
+        std::vector<float> samples;
+        for (const std::int16_t sample : sentences[static_cast<std::size_t>(i)])
+            samples.push_back(static_cast<float>(sample) / 32768.0f);
+        samples.resize(samples.size() + kFormat.sampleRate * 400 / 1000, 0.0f);
+        const double seconds = static_cast<double>(samples.size()) / kFormat.sampleRate;
+
+        std::vector<int> tokenRuns[2];
+        for (const bool shortened : {false, true}) {
+            whisper::TuningOptions tuning;
+            // 50 encoder positions per second, and half a second to spare.
+            if (shortened)
+                tuning.audioContext =
+                    std::min(1500, static_cast<int>(std::ceil(seconds * 50)) + 25);
+            whisper::TranscriptionStats stats;
+            const auto started = SteadyClock::now();
+            const auto segments = pipeline.transcribe(samples, options, {}, &stats, tuning);
+            const double elapsed = ms(SteadyClock::now() - started);
+            if (!segments) {
+                out << "Whisper failed: " << segments.error().message.c_str() << "\n";
+                return false;
+            }
+            tokenRuns[shortened] = tokensOf(segments.value());
+            (shortened ? sized : full).values.push_back(tailMs + elapsed);
+            (shortened ? sizedEncode : encode).values.push_back(stats.encodeMs);
+            (shortened ? sizedDecode : decode).values.push_back(stats.decodeMs + stats.melMs);
+            if (!shortened) {
+                tokens.values.push_back(static_cast<double>(tokenRuns[0].size()));
+                double highest = 0;
+                for (const auto& segment : segments.value())
+                    highest = std::max(highest, segment.temperature);
+                temperature.values.push_back(highest);
+            }
+        }
+        const bool same = tokenRuns[0] == tokenRuns[1];
+        matching += same ? 1 : 0;
+        out << QString::asprintf("whisper %2d  audio %.2f s  release->text %6.0f ms, with the "
+                                 "context sized to the clip %6.0f ms  tokens %zu  %s\n",
+                                 i + 1, seconds, full.values.back(), sized.values.back(),
+                                 tokenRuns[0].size(), same ? "same tokens" : "tokens differ");
+    }
+    out << QString::asprintf("\nWhisper base (random weights, f16), %d threads, app decoding "
+                             "options (%d-token limit, temperature fallback):\n",
+                             pipeline.threads(), whisper::kMaxTokenContext);
+    out << QString::asprintf("  full context:  encode median %.0f ms, mel+decode median %.0f ms, "
+                             "tokens median %.0f, highest temperature median %.1f\n",
+                             encode.median(), decode.median(), tokens.median(),
+                             temperature.median());
+    out << QString::asprintf("  sized context: encode median %.0f ms, mel+decode median %.0f ms; "
+                             "same tokens in %d of %d clips\n",
+                             sizedEncode.median(), sizedDecode.median(), matching, runs);
+    out << QString::asprintf("whisper_median_ms: %.0f\n", full.median());
+    out << QString::asprintf("whisper_sized_context_median_ms: %.0f\n", sized.median());
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -218,6 +344,7 @@ int main(int argc, char** argv) {
     };
     const int runs = option("--runs", "10").toInt();
     const QString voice = option("--voice", "rms");
+    const bool withWhisper = !args.contains("--no-whisper");
 
     QTemporaryDir dir;
     std::vector<std::vector<std::int16_t>> sentences;
@@ -261,15 +388,15 @@ int main(int argc, char** argv) {
         });
     };
     SpeechTranscriber transcriber(recognizer, prefs, dictionary, nullptr, {}, timedPool);
+    TwoWays ways(transcriber);
     NoTranslator translator;
     RecordingInsertion insertion;
     TextInserter inserter(insertion);
     IdleKeys keys;
     HotKeyCenter hotKeys(keys, scheduler);
     NoWindows windows;
-    DictationController controller({state, prefs, dictionary, history, recorder, transcriber,
-                                    translator, inserter, hotKeys, keys, sound, windows,
-                                    scheduler});
+    DictationController controller({state, prefs, dictionary, history, recorder, ways, translator,
+                                    inserter, hotKeys, keys, sound, windows, scheduler});
     std::optional<DictationLog::Summary> summary;
     controller.log().onEnded = [&](const DictationLog::Summary& s) { summary = s; };
 
@@ -283,69 +410,96 @@ int main(int argc, char** argv) {
     }
     const double loadMs = ms(SteadyClock::now() - loadStarted);
 
-    Stats releaseToText, tail, recognition, cleanup, insertionTimes, audioSeconds;
-    for (int i = 0; i < runs; ++i) {
-        microphone.sentence = sentences[static_cast<std::size_t>(i)];
-        insertion.writtenAt.reset();
-        summary.reset();
-        const double seconds = static_cast<double>(microphone.sentence.size()) / kFormat.sampleRate;
-        audioSeconds.values.push_back(seconds);
-        std::size_t cleanupsBefore;
-        {
-            std::lock_guard lock(cleanupLock);
-            cleanupsBefore = cleanupTimes.size();
-        }
+    struct Way {
+        Stats releaseToText, tail, recognition, cleanup, insertionTimes, audioSeconds;
+        double cpuSecondsWhileSpeaking = 0;
+        int written = 0;
+    };
+    const auto dictate = [&](bool live, Way& way) -> bool {
+        ways.live = live;
+        for (int i = 0; i < runs; ++i) {
+            microphone.sentence = sentences[static_cast<std::size_t>(i)];
+            insertion.writtenAt.reset();
+            summary.reset();
+            const double seconds =
+                static_cast<double>(microphone.sentence.size()) / kFormat.sampleRate;
+            way.audioSeconds.values.push_back(seconds);
+            std::size_t cleanupsBefore;
+            {
+                std::lock_guard lock(cleanupLock);
+                cleanupsBefore = cleanupTimes.size();
+            }
 
-        controller.beginHold(false);
-        // Let go a moment after the last word has reached the recorder.
-        runEventsFor(std::chrono::milliseconds(static_cast<int>(seconds * 1000) + 150));
-        const auto released = SteadyClock::now();
-        controller.endHold();
-        if (!runEventsUntil([&] { return summary.has_value(); }, std::chrono::seconds(60))) {
-            out << "dictation " << i + 1 << " did not end\n";
-            return 1;
+            const double cpuBefore = processCpuSeconds();
+            controller.beginHold(false);
+            // Let go a moment after the last word has reached the recorder.
+            runEventsFor(std::chrono::milliseconds(static_cast<int>(seconds * 1000) + 150));
+            way.cpuSecondsWhileSpeaking += processCpuSeconds() - cpuBefore;
+            const auto released = SteadyClock::now();
+            controller.endHold();
+            if (!runEventsUntil([&] { return summary.has_value(); }, std::chrono::seconds(60))) {
+                out << "dictation " << i + 1 << " did not end\n";
+                return false;
+            }
+            double cleanupMs = 0;
+            {
+                std::lock_guard lock(cleanupLock);
+                if (cleanupTimes.size() > cleanupsBefore)
+                    cleanupMs = cleanupTimes.back();
+            }
+            if (!insertion.writtenAt) {
+                out << QString::asprintf("%2d  nothing written: %s\n", i + 1,
+                                         qPrintable(summary->status));
+                continue;
+            }
+            ++way.written;
+            const double total = ms(*insertion.writtenAt - released);
+            const double recognitionMs = static_cast<double>(summary->recognition->count());
+            way.releaseToText.values.push_back(total);
+            way.tail.values.push_back(static_cast<double>(summary->tail->count()));
+            way.recognition.values.push_back(recognitionMs - cleanupMs);
+            way.cleanup.values.push_back(cleanupMs);
+            way.insertionTimes.values.push_back(static_cast<double>(summary->insertion->count()));
+            out << QString::asprintf("%s %2d  audio %.2f s  release->text %6.0f ms  tail %3lld  "
+                                     "recognition+cleanup %5.0f  cleanup %.1f  %s\n",
+                                     live ? "live" : "file", i + 1, seconds, total,
+                                     static_cast<long long>(summary->tail->count()), recognitionMs,
+                                     cleanupMs, qPrintable(insertion.text));
+            runEventsFor(std::chrono::milliseconds(300)); // the user pauses between dictations
         }
-        double cleanupMs = 0;
-        {
-            std::lock_guard lock(cleanupLock);
-            if (cleanupTimes.size() > cleanupsBefore)
-                cleanupMs = cleanupTimes.back();
-        }
-        if (!insertion.writtenAt) {
-            out << QString::asprintf("%2d  nothing written: %s\n", i + 1,
-                                     qPrintable(summary->status));
-            continue;
-        }
-        const double total = ms(*insertion.writtenAt - released);
-        const double recognitionMs = static_cast<double>(summary->recognition->count());
-        releaseToText.values.push_back(total);
-        tail.values.push_back(static_cast<double>(summary->tail->count()));
-        recognition.values.push_back(recognitionMs - cleanupMs);
-        cleanup.values.push_back(cleanupMs);
-        insertionTimes.values.push_back(static_cast<double>(summary->insertion->count()));
-        out << QString::asprintf("%2d  audio %.2f s  release->text %6.0f ms  tail %3lld  "
-                                 "recognition+cleanup %5.0f  cleanup %.1f  %s\n",
-                                 i + 1, seconds, total,
-                                 static_cast<long long>(summary->tail->count()), recognitionMs,
-                                 cleanupMs, qPrintable(insertion.text));
-        runEventsFor(std::chrono::milliseconds(300)); // the user pauses between dictations
-    }
+        return true;
+    };
+    Way live, file;
+    if (!dictate(true, live) || !dictate(false, file))
+        return 1;
 
     out << "\nbench_dictation: PocketSphinx en-US, flite voice " << voice << ", build "
         << VESK_BUILD_TYPE << ", " << QThread::idealThreadCount() << " cores; model load + "
         << QString::number(loadMs, 'f', 0) << " ms before the first dictation\n";
-    out << QString::asprintf("dictations: %zu of %d wrote text; audio %.1f-%.1f s each\n",
-                             releaseToText.values.size(), runs, audioSeconds.min(),
-                             audioSeconds.max());
     const auto line = [&](const char* name, const Stats& s) {
         out << QString::asprintf("  %-12s median %7.1f ms  (min %7.1f, max %7.1f)\n", name,
                                  s.median(), s.min(), s.max());
     };
-    out << "where the time goes after the release:\n";
-    line("tail", tail);
-    line("recognition", recognition);
-    line("cleanup", cleanup);
-    line("insertion", insertionTimes);
-    out << QString::asprintf("release_to_text_ms: %.0f\n", releaseToText.median());
-    return releaseToText.values.empty() ? 1 : 0;
+    for (const auto& [name, way] : {std::pair<const char*, const Way&>{"live", live},
+                                    std::pair<const char*, const Way&>{"file", file}}) {
+        double audioTotal = 0;
+        for (const double seconds : way.audioSeconds.values)
+            audioTotal += seconds;
+        out << QString::asprintf("%s: %d of %d dictations wrote text; audio %.1f-%.1f s each; "
+                                 "processor while speaking %.2f s per second of speech\n",
+                                 name, way.written, runs, way.audioSeconds.min(),
+                                 way.audioSeconds.max(), way.cpuSecondsWhileSpeaking / audioTotal);
+        out << "where the time goes after the release (" << name << "):\n";
+        line("tail", way.tail);
+        line("recognition", way.recognition);
+        line("cleanup", way.cleanup);
+        line("insertion", way.insertionTimes);
+    }
+    out << QString::asprintf("release_to_text_ms: %.0f\n", live.releaseToText.median());
+    out << QString::asprintf("live_median_ms: %.0f\n", live.releaseToText.median());
+    out << QString::asprintf("file_median_ms: %.0f\n", file.releaseToText.median());
+    out.flush();
+    if (withWhisper && !benchWhisper(out, dir, sentences, runs))
+        return 1;
+    return live.releaseToText.values.empty() || file.releaseToText.values.empty() ? 1 : 0;
 }

@@ -1,6 +1,10 @@
 // Measures the system recogniser on synthesized speech: word error rate over a fixed set of
 // sentences, real-time factor (decoding seconds per second of audio) and the model's load time
-// (decoder creation plus warm-up). Usage: bench_recogniser [--voice NAME] [--locale ID]
+// (decoder creation plus warm-up); then the same sentences fed buffer by buffer to a live decoder,
+// as the recorder feeds it while the user speaks: its word error rate, its decoding time per
+// second of speech, and how long ending the utterance takes (what the user waits for after the
+// recording's tail). Usage: bench_recogniser [--voice NAME] [--locale ID]
+// [--live-args "-fwdflat no ..."] (the live decoder's options; default: the app's)
 #include "platform/linux/PocketSphinxBackend.h"
 #include "platform/linux/SpeechAudioReader.h"
 
@@ -68,6 +72,37 @@ int editDistance(const QStringList& reference, const QStringList& hypothesis) {
     return previous[hypothesis.size()];
 }
 
+// Feeds one sentence to a live stream in the recorder's buffers, lets the decoder catch up, then
+// ends the utterance. Returns the report, and the seconds spent decoding the buffers and ending.
+struct LiveOutcome {
+    SpeechTaskReport report;
+    double decodeSeconds = 0;
+    double endSeconds = 0;
+};
+
+LiveOutcome recogniseLive(PocketSphinxBackend& backend, SpeechRecognizer& recognizer,
+                          const std::vector<std::int16_t>& samples) {
+    LiveOutcome outcome;
+    const auto stream = recognizer.startStream(SpeechRequest{});
+    backend.waitForLiveWorkers(-1); // the utterance starts before the clock does
+    QElapsedTimer timer;
+    timer.start();
+    constexpr std::size_t kBuffer = 2048;
+    for (std::size_t at = 0; at < samples.size(); at += kBuffer) {
+        const std::size_t n = std::min(kBuffer, samples.size() - at);
+        stream->append(std::span(samples).subspan(at, n), AudioFormat{16000, 1});
+    }
+    backend.waitForLiveWorkers(-1);
+    outcome.decodeSeconds = timer.nsecsElapsed() / 1e9;
+    auto promise = std::make_shared<std::promise<SpeechTaskReport>>();
+    auto future = promise->get_future();
+    timer.restart();
+    stream->finish([promise](const SpeechTaskReport& report) { promise->set_value(report); });
+    outcome.report = future.get();
+    outcome.endSeconds = timer.nsecsElapsed() / 1e9;
+    return outcome;
+}
+
 // Recognises one file and waits for the final report (this harness has no event loop).
 SpeechTaskReport recognise(SpeechRecognizer& recognizer, const QString& path) {
     auto promise = std::make_shared<std::promise<SpeechTaskReport>>();
@@ -95,9 +130,11 @@ int main(int argc, char** argv) {
     };
     const QString voice = option("--voice", "rms");
     const QString locale = option("--locale", "en-US");
+    const QString liveArgs = option("--live-args", QString());
 
     QTemporaryDir dir;
     std::vector<QString> files;
+    std::vector<std::vector<std::int16_t>> clips;
     double audioSeconds = 0;
     std::vector<double> durations;
     for (qsizetype i = 0; i < kSentences.size(); ++i) {
@@ -108,12 +145,18 @@ int main(int argc, char** argv) {
         }
         const auto audio = SpeechAudioReader::readMono16k(path);
         durations.push_back(static_cast<double>(audio.samples.size()) / 16000.0);
+        clips.push_back(audio.samples);
         audioSeconds += durations.back();
         files.push_back(path);
     }
 
     // A fresh process: the first recognition pays for loading and warming the model.
-    PocketSphinxBackend backend;
+    PocketSphinxBackend::Options options;
+    if (args.contains("--live-args"))
+        options.liveDecoderArguments = liveArgs.split(' ', Qt::SkipEmptyParts);
+    // The benchmark feeds faster than real time and waits for the decoder itself.
+    options.maximumLiveBacklogSeconds = 1e9;
+    PocketSphinxBackend backend(options);
     const auto recognizer = backend.recognizer(locale);
     if (!recognizer || !recognizer->supportsOnDeviceRecognition()) {
         out << "no installed model for " << locale << "\n";
@@ -153,6 +196,24 @@ int main(int argc, char** argv) {
     }
     std::sort(factors.begin(), factors.end());
 
+    // The same sentences, heard live.
+    int liveErrors = 0, liveExact = 0;
+    double liveDecodeSeconds = 0;
+    std::vector<double> endTimes;
+    for (size_t i = 0; i < clips.size(); ++i) {
+        const LiveOutcome live = recogniseLive(backend, *recognizer, clips[i]);
+        const QString text = live.report.result ? live.report.result->formattedString : QString();
+        const int distance = editDistance(words(kSentences[i]), words(text));
+        liveErrors += distance;
+        liveExact += distance == 0 ? 1 : 0;
+        liveDecodeSeconds += live.decodeSeconds;
+        endTimes.push_back(live.endSeconds * 1000);
+        out << QString::asprintf("%2zu  live %d err  end %3.0f ms  ", i + 1, distance,
+                                 live.endSeconds * 1000)
+            << (live.report.error ? "ERROR " + *live.report.error : text) << "\n";
+    }
+    std::sort(endTimes.begin(), endTimes.end());
+
     out << "\nrecogniser: PocketSphinx, model " << locale << ", flite voice " << voice << ", build "
         << VESK_BUILD_TYPE << ", one decoding thread per model, " << QThread::idealThreadCount()
         << " cores\n";
@@ -165,5 +226,16 @@ int main(int argc, char** argv) {
                              factors.front(), factors.back());
     out << QString::asprintf("model load + warm-up: %.2f s; first dictation end to end: %.2f s\n",
                              loadSeconds, firstSeconds);
+    out << "live decoder options: "
+        << (options.liveDecoderArguments.isEmpty() ? QString("(PocketSphinx defaults)")
+                                                   : options.liveDecoderArguments.join(' '))
+        << "\n";
+    out << QString::asprintf("live word error rate: %.1f %% (%d errors), sentences exact: %d\n",
+                             100.0 * liveErrors / std::max(1, referenceWords), liveErrors,
+                             liveExact);
+    out << QString::asprintf("live decoding: %.2f s per second of speech; ending the utterance: "
+                             "median %.0f ms, max %.0f ms\n",
+                             liveDecodeSeconds / audioSeconds, endTimes[endTimes.size() / 2],
+                             endTimes.back());
     return 0;
 }

@@ -206,8 +206,9 @@ void DictationController::begin(HotKeyRhythm rhythm, Trigger trigger) {
     focus_ = inserter_.captureFocus();
     state_.setPhase(Phase::arming, tr("Listening…"));
     const std::optional<QString> device = prefs_.inputDeviceUID();
-    const Recorder::StartResult started = recorder_.start(device);
+    const Recorder::StartResult started = recorder_.start(device, recognition_.startListening());
     if (!started.ok()) {
+        recognition_.stopListening();
         state_.fail(started.error->description());
         return;
     }
@@ -279,6 +280,7 @@ void DictationController::tailEnded() {
         transcribe(capture.path);
         break;
     case Recorder::Capture::Kind::silence:
+        recognition_.stopListening();
         state_.fail(tr("No sound reached the microphone. Check the input in Settings."));
         break;
     case Recorder::Capture::Kind::none:
@@ -290,6 +292,7 @@ void DictationController::tailEnded() {
 void DictationController::discard() {
     stopEscapeWatch();
     recorder_.cancel();
+    recognition_.stopListening();
     handsFreeActive_ = false;
     state_.setLevel(0);
     state_.setPhase(Phase::idle, tr("Ready."));
@@ -446,6 +449,7 @@ void DictationController::shutdown() {
     hotKeys_.onRelease = nullptr;
     stopEscapeWatch();
     recorder_.cancel();
+    recognition_.stopListening();
     for (const QString& path : std::as_const(filesInRecognition_))
         QFile::remove(path);
     filesInRecognition_.clear();

@@ -37,7 +37,7 @@ Recorder::~Recorder() {
     capture_.reset();
 }
 
-Recorder::StartResult Recorder::start(const std::optional<QString>& deviceUID) {
+Recorder::StartResult Recorder::start(const std::optional<QString>& deviceUID, AudioTap tap) {
     if (isRecording_)
         cancel();
     const QString folder = RecordingFolder::ensure();
@@ -68,6 +68,7 @@ Recorder::StartResult Recorder::start(const std::optional<QString>& deviceUID) {
         file_.close();
         frames_ = 0;
         filePath_ = path;
+        tap_ = std::move(tap);
     }
     recordingPath_ = path;
     format_ = capture_->streamFormat();
@@ -78,6 +79,7 @@ Recorder::StartResult Recorder::start(const std::optional<QString>& deviceUID) {
         {
             std::lock_guard lock(fileLock_);
             filePath_.clear();
+            tap_ = nullptr;
         }
         recordingPath_.clear();
         return {{}, RecorderError::engineFailed(error)};
@@ -130,8 +132,12 @@ void Recorder::append(std::span<const std::int16_t> samples, AudioFormat format)
         // tried again with the next buffer.
         if (!file_.isOpen() && !filePath_.isEmpty())
             file_.open(filePath_, format);
-        if (file_.isOpen() && file_.write(samples))
+        if (file_.isOpen() && file_.write(samples)) {
             frames_ += static_cast<std::int64_t>(samples.size()) / format.channels;
+            // Only what the file holds: the live recognition hears the same audio.
+            if (tap_)
+                tap_(samples, format);
+        }
     }
     postLevel(bufferLevel);
 }
@@ -195,6 +201,7 @@ void Recorder::teardown() {
         std::lock_guard lock(fileLock_);
         file_.close(); // everything written so far stays on disk, with a final header
         filePath_.clear();
+        tap_ = nullptr;
     }
     postLevel(0);
 }

@@ -70,7 +70,9 @@ class Recorder final : public QObject {
 
     // Starts recording from the device `deviceUID`; nothing, "" or "system" mean the default
     // input, as does a device that is not present. A recording in progress is cancelled first.
-    StartResult start(const std::optional<QString>& deviceUID = std::nullopt);
+    // `tap` receives every buffer written to the file, on the capture thread, until the
+    // recording ends.
+    StartResult start(const std::optional<QString>& deviceUID = std::nullopt, AudioTap tap = {});
     // Ends the recording: its file when at least one frame was written, else `silence` (and no
     // file is left behind); `none` when nothing was recording.
     Capture finish();
@@ -113,7 +115,8 @@ class Recorder final : public QObject {
     AudioFormat format_;
     bool isRecording_ = false;
 
-    mutable std::mutex fileLock_; // guards the three fields below
+    mutable std::mutex fileLock_; // guards the four fields below
+    AudioTap tap_;
     WavWriter file_;
     QString filePath_; // where the first buffer creates the file; empty once torn down
     std::int64_t frames_ = 0;

@@ -60,6 +60,10 @@ struct CaptureCallbacks {
     std::function<void()> onDeviceGone;
 };
 
+// Receives a copy of every captured buffer besides the recording's file (on the capture thread;
+// it must return at once).
+using AudioTap = std::function<void(std::span<const std::int16_t> samples, AudioFormat format)>;
+
 // Access to the audio server's input devices.
 class AudioInput {
   public:

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "platform/AudioInput.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 
 namespace vesk {
 
@@ -13,7 +16,7 @@ namespace vesk {
 // report `authorized` whenever the recogniser is present.
 enum class SpeechAuthorization { notDetermined, restricted, denied, authorized };
 
-// What to recognise and how. Recognition always works on a whole file.
+// What to recognise and how: a whole file, or (for a stream) the settings alone.
 struct SpeechRequest {
     QString filePath;
     // Never send audio off the machine. Every request of this program sets it.
@@ -57,6 +60,28 @@ class SpeechRecognitionTask {
     virtual void cancel() = 0;
 };
 
+// A recognition fed while the user speaks: the recorder hands it each captured buffer, and the
+// decoder works through them on the recogniser's own thread, so that little is left to do when
+// the recording ends. Every member may be called from any thread.
+class SpeechStream {
+  public:
+    virtual ~SpeechStream() = default;
+
+    // Queues one captured buffer (interleaved, any rate and channel count) and returns at once;
+    // conversion and decoding happen on the recogniser's thread. Ignored after finish() or
+    // cancel(), and once the stream has fallen behind or failed.
+    virtual void append(std::span<const std::int16_t> samples, AudioFormat format) = 0;
+    // No more audio: the recogniser decodes what is queued, ends the utterance and calls the
+    // handler once, on its thread, with the final result, or with an error when the stream fell
+    // behind or failed (the caller then recognises the recording's file instead).
+    virtual void finish(SpeechReportHandler handler) = 0;
+    // Drops the queued audio and ends the utterance without a result; the handler of an earlier
+    // finish() is not called any more. The recogniser's thread is idle shortly after.
+    virtual void cancel() = 0;
+    // Whether the stream already knows it cannot give the result (it fell behind or failed).
+    virtual bool hasFailed() const = 0;
+};
+
 // A recogniser for one locale.
 class SpeechRecognizer {
   public:
@@ -78,6 +103,13 @@ class SpeechRecognizer {
     // a final result or an error.
     virtual std::shared_ptr<SpeechRecognitionTask> recognize(const SpeechRequest& request,
                                                              SpeechReportHandler handler) = 0;
+
+    // Starts recognising audio as it is recorded (the request's file is ignored); null when
+    // this recogniser only recognises whole files.
+    virtual std::shared_ptr<SpeechStream> startStream(const SpeechRequest& request) {
+        (void)request;
+        return nullptr;
+    }
 };
 
 // The machine's speech recogniser. Every member may be called from any thread.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AudioInput.h"
 #include "stt/RecognitionFailure.h"
 #include "stt/TranscriptResult.h"
 
@@ -27,6 +28,13 @@ class DictationRecognition {
     // speech is in another language).
     virtual void runWrite(const QString& filePath, const QString& target,
                           Completion completion) = 0;
+
+    // Main thread, when a dictation starts recording: starts recognising it while the user
+    // speaks, when the engine can. Returns what the recorder hands each captured buffer to, or
+    // nothing. The next runTranscribe() uses what was heard (its file remains the fallback).
+    virtual AudioTap startListening() { return {}; }
+    // Main thread: the recording was thrown away; whatever listens to it stops.
+    virtual void stopListening() {}
 
     // Starts loading the engine's model now, so that it is ready when the user lets go.
     virtual void prepare() {}

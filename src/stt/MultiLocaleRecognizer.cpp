@@ -24,17 +24,98 @@ qsizetype characterCount(const QString& text) {
 struct MultiLocaleRecognizer::Run {
     std::mutex lock;
     int pending = 0;
+    // Set once: the request a recogniser falls back to when its live stream gave up.
+    SpeechRequest request;
     std::vector<Candidate> candidates; // in the order the tasks finished
     QStringList errors;                // in the order they arrived
     Completion completion;
     QPointer<MultiLocaleRecognizer> owner;
 };
 
+// The streams of the dictation being recorded, one per chosen recogniser (null where a
+// recogniser only takes files). Fixed once made, so the capture thread reads it without a lock.
+struct MultiLocaleRecognizer::LiveRun {
+    QStringList locales;
+    std::vector<std::shared_ptr<SpeechStream>> streams;
+
+    void cancel() const {
+        for (const auto& stream : streams) {
+            if (stream)
+                stream->cancel();
+        }
+    }
+};
+
 MultiLocaleRecognizer::MultiLocaleRecognizer(SpeechBackend& backend, QObject* parent)
     : QObject(parent), backend_(backend) {
 }
 
-MultiLocaleRecognizer::~MultiLocaleRecognizer() = default;
+MultiLocaleRecognizer::~MultiLocaleRecognizer() {
+    cancelLive();
+}
+
+MultiLocaleRecognizer::Resolution
+MultiLocaleRecognizer::resolve(const std::vector<std::optional<QString>>& requestedLocales) {
+    std::vector<std::optional<QString>> locales = requestedLocales;
+    if (locales.empty())
+        locales.emplace_back(std::nullopt);
+
+    Resolution resolution;
+    for (const std::optional<QString>& locale : locales) {
+        std::shared_ptr<SpeechRecognizer> recognizer;
+        if (locale)
+            recognizer = backend_.recognizer(*locale);
+        if (!recognizer)
+            recognizer = backend_.defaultRecognizer();
+        if (!recognizer) {
+            resolution.missing << locale.value_or(QStringLiteral("unknown"));
+            continue;
+        }
+        const QString identifier = recognizer->localeIdentifier();
+        if (recognizer->isAvailable() && recognizer->supportsOnDeviceRecognition()) {
+            // Two settings served by one recogniser are recognised once.
+            if (!resolution.locales.contains(identifier)) {
+                resolution.locales << identifier;
+                resolution.recognizers.push_back(std::move(recognizer));
+            }
+        } else {
+            resolution.missing << identifier;
+        }
+    }
+    return resolution;
+}
+
+AudioTap MultiLocaleRecognizer::startLive(const std::vector<std::optional<QString>>& locales,
+                                          const QStringList& contextualStrings,
+                                          bool addsPunctuation) {
+    Q_ASSERT(MainThread::isCurrent());
+    cancelLive();
+    if (backend_.authorizationStatus() != SpeechAuthorization::authorized)
+        return {};
+    const Resolution resolution = resolve(locales);
+    const SpeechRequest speechRequest = request({}, contextualStrings, addsPunctuation);
+    auto live = std::make_shared<LiveRun>();
+    live->locales = resolution.locales;
+    bool listening = false;
+    for (const auto& recognizer : resolution.recognizers) {
+        live->streams.push_back(recognizer->startStream(speechRequest));
+        listening = listening || live->streams.back();
+    }
+    if (!listening)
+        return {};
+    live_ = live;
+    return [live](std::span<const std::int16_t> samples, AudioFormat format) {
+        for (const auto& stream : live->streams) {
+            if (stream)
+                stream->append(samples, format);
+        }
+    };
+}
+
+void MultiLocaleRecognizer::cancelLive() {
+    if (const std::shared_ptr<LiveRun> live = std::exchange(live_, nullptr))
+        live->cancel();
+}
 
 void MultiLocaleRecognizer::prepare(const std::vector<std::optional<QString>>& locales) {
     std::vector<std::optional<QString>> wanted = locales;
@@ -61,36 +142,20 @@ void MultiLocaleRecognizer::transcribe(const QString& filePath,
         return;
     }
 
-    std::vector<std::optional<QString>> locales = requestedLocales;
-    if (locales.empty())
-        locales.emplace_back(std::nullopt);
-
-    std::vector<std::shared_ptr<SpeechRecognizer>> recognizers;
-    QStringList chosenLocales;
-    QStringList missing;
-    for (const std::optional<QString>& locale : locales) {
-        std::shared_ptr<SpeechRecognizer> recognizer;
-        if (locale)
-            recognizer = backend_.recognizer(*locale);
-        if (!recognizer)
-            recognizer = backend_.defaultRecognizer();
-        if (!recognizer) {
-            missing << locale.value_or(QStringLiteral("unknown"));
-            continue;
-        }
-        const QString identifier = recognizer->localeIdentifier();
-        if (recognizer->isAvailable() && recognizer->supportsOnDeviceRecognition()) {
-            // Two settings served by one recogniser are recognised once.
-            if (!chosenLocales.contains(identifier)) {
-                chosenLocales << identifier;
-                recognizers.push_back(std::move(recognizer));
-            }
-        } else {
-            missing << identifier;
-        }
+    Resolution resolution = resolve(requestedLocales);
+    std::vector<std::shared_ptr<SpeechRecognizer>>& recognizers = resolution.recognizers;
+    const QStringList& missing = resolution.missing;
+    // The live run belongs to this recording; it is only of use for the same recognisers.
+    std::shared_ptr<LiveRun> live = std::exchange(live_, nullptr);
+    if (live && live->locales != resolution.locales) {
+        live->cancel();
+        live.reset();
     }
+
     // Missing languages only matter when none is left; otherwise the others do the work.
     if (recognizers.empty()) {
+        if (live)
+            live->cancel();
         finish(completion, TranscribeError::noModelInstalled(missing));
         return;
     }
@@ -100,11 +165,15 @@ void MultiLocaleRecognizer::transcribe(const QString& filePath,
     auto run = std::make_shared<Run>();
     run->completion = std::move(completion);
     run->owner = this;
+    run->request = speechRequest;
     // Every task is counted before any starts, so one that finishes at once cannot end the run.
     run->pending = static_cast<int>(recognizers.size());
 
     std::vector<std::shared_ptr<SpeechRecognitionTask>> tasks;
-    for (const auto& recognizer : recognizers) {
+    Fallback fallback{recognizers, {}};
+    bool fallsBack = false;
+    for (size_t index = 0; index < recognizers.size(); ++index) {
+        const auto& recognizer = recognizers[index];
         auto done = std::make_shared<bool>(false);
         const QString locale = recognizer->localeIdentifier();
         // The handler holds the run, never the recogniser: the backend's worker must not end
@@ -130,13 +199,47 @@ void MultiLocaleRecognizer::transcribe(const QString& filePath,
                 });
             }
         };
+        fallback.handlers.push_back(handler);
+        const std::shared_ptr<SpeechStream> stream = live ? live->streams[index] : nullptr;
+        if (stream && !stream->hasFailed()) {
+            // The decoder has heard the recording already: it only ends the utterance. Whether
+            // that gives the result or the file must be recognised is decided on this thread.
+            fallsBack = true;
+            QPointer<MultiLocaleRecognizer> owner(this);
+            stream->finish([owner, run, index](const SpeechTaskReport& report) {
+                MainThread::post([owner, run, index, report] {
+                    if (owner)
+                        owner->liveEnded(run, index, report);
+                });
+            });
+            continue;
+        }
+        if (stream)
+            stream->cancel();
         tasks.push_back(recognizer->recognize(speechRequest, std::move(handler)));
     }
+    if (fallsBack)
+        fallbacks_[run.get()] = std::move(fallback);
     tasks_ = std::move(tasks);
+}
+
+void MultiLocaleRecognizer::liveEnded(const std::shared_ptr<Run>& run, size_t index,
+                                      const SpeechTaskReport& report) {
+    const auto fallback = fallbacks_.find(run.get());
+    if (fallback == fallbacks_.end())
+        return; // the run ended already
+    const SpeechReportHandler handler = fallback->second.handlers.at(index);
+    if (report.error) {
+        // The stream fell behind or failed: the file is still there and says the same.
+        tasks_.push_back(fallback->second.recognizers.at(index)->recognize(run->request, handler));
+        return;
+    }
+    handler(report);
 }
 
 void MultiLocaleRecognizer::select(const std::shared_ptr<Run>& run) {
     tasks_.clear();
+    fallbacks_.erase(run.get());
     std::vector<Candidate> candidates;
     QStringList errors;
     {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -44,6 +45,19 @@ class MultiLocaleRecognizer : public QObject {
                     const QStringList& contextualStrings, bool addsPunctuation,
                     Completion completion);
 
+    // Main thread, when a dictation starts recording. Starts recognising it in `locales` while
+    // it is recorded, with every recogniser that can; the next transcribe() ends those
+    // utterances instead of recognising its file, and falls back to the file for a recogniser
+    // that fell behind or failed, or for all when the languages changed in between. Returns what
+    // the recorder hands each captured buffer to (on its thread), or nothing when no recogniser
+    // listens. A live run not yet used is cancelled first.
+    AudioTap startLive(const std::vector<std::optional<QString>>& locales,
+                       const QStringList& contextualStrings, bool addsPunctuation);
+    // Main thread. Stops the live run (the recording was thrown away): the decoders drop its
+    // audio and end its utterances.
+    void cancelLive();
+    bool isLive() const { return live_ != nullptr; }
+
     // Starts loading the models of `locales` (as transcribe() resolves them) on the backend's
     // workers, so that the first dictation does not wait for them. Returns at once.
     void prepare(const std::vector<std::optional<QString>>& locales);
@@ -63,11 +77,27 @@ class MultiLocaleRecognizer : public QObject {
 
   private:
     struct Run;
+    struct LiveRun;
+    struct Resolution {
+        std::vector<std::shared_ptr<SpeechRecognizer>> recognizers;
+        QStringList locales; // their identifiers, in the same order
+        QStringList missing;
+    };
+    Resolution resolve(const std::vector<std::optional<QString>>& requestedLocales);
+    void liveEnded(const std::shared_ptr<Run>& run, size_t index, const SpeechTaskReport& report);
     void select(const std::shared_ptr<Run>& run);
     static void finish(const Completion& completion, const Outcome& outcome);
 
     SpeechBackend& backend_;
     std::vector<std::shared_ptr<SpeechRecognitionTask>> tasks_;
+    std::shared_ptr<LiveRun> live_;
+    // The recognisers a run may still fall back to, kept here on the main thread: the handlers
+    // that the backend's workers hold must not own them.
+    struct Fallback {
+        std::vector<std::shared_ptr<SpeechRecognizer>> recognizers;
+        std::vector<SpeechReportHandler> handlers;
+    };
+    std::map<const Run*, Fallback> fallbacks_;
 };
 
 } // namespace vesk

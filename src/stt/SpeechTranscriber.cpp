@@ -84,6 +84,7 @@ void SpeechTranscriber::runTranscribe(const QString& filePath, ResultCompletion 
     QPointer<SpeechTranscriber> self(this);
 
     if (settings.engine == QLatin1String("whisper")) {
+        recognizer_.cancelLive();
         if (!whisper_) {
             completion(RecognitionFailure(WhisperDecoding::Failure{
                 tr("The Whisper engine is not available in this build.")}));
@@ -142,6 +143,23 @@ void SpeechTranscriber::runTranscribe(const QString& filePath, ResultCompletion 
         });
 }
 
+AudioTap SpeechTranscriber::startListening() {
+    const SpeechSettings settings = settings_.speechSettings();
+    if (settings.engine == QLatin1String("whisper")) {
+        recognizer_.cancelLive();
+        return {};
+    }
+    QStringList contextualStrings;
+    for (const DictionaryEntry& entry : dictionary_.entries())
+        contextualStrings << entry.spoken;
+    return recognizer_.startLive(settings.recognizerLocales, contextualStrings,
+                                 settings.autoPunctuation);
+}
+
+void SpeechTranscriber::stopListening() {
+    recognizer_.cancelLive();
+}
+
 void SpeechTranscriber::prepare() {
     if (whisper_ && settings_.speechSettings().engine == QLatin1String("whisper"))
         whisper_->prepare();
@@ -186,6 +204,8 @@ struct SpeechTranscriber::WriteRun {
 void SpeechTranscriber::runWrite(const QString& filePath, const QString& target,
                                  ResultCompletion completion) {
     Q_ASSERT(MainThread::isCurrent());
+    // Written dictations go through Whisper: nothing heard live is of use.
+    recognizer_.cancelLive();
     const SpeechSettings settings = settings_.speechSettings();
     if (settings.engine != QLatin1String("whisper")) {
         completion(RecognitionFailure(VeskSpeechError::translationRequiresWhisper()));

@@ -66,6 +66,9 @@ class SpeechTranscriber : public QObject, public DictationRecognition {
     // when the user lets go); nothing for the system recogniser, whose models stay loaded.
     void prepare() override;
     bool isReady() const override;
+    // The system recogniser listens while the user speaks; Whisper reads the file afterwards.
+    AudioTap startListening() override;
+    void stopListening() override;
 
     // The system recogniser's text for a dictation, not yet cleaned: the settings' languages and
     // punctuation, the dictionary's spoken forms as contextual strings.

@@ -2,6 +2,7 @@
 
 #include "stt/DictationRecognition.h"
 
+#include <atomic>
 #include <deque>
 
 namespace vesk {
@@ -23,6 +24,18 @@ class FakeDictationRecognition final : public DictationRecognition {
         take({filePath, target, std::move(completion)});
     }
     void prepare() override { prepared = true; }
+    // Listens like the system recogniser: counts what the recorder hands over.
+    AudioTap startListening() override {
+        listening = true;
+        return [this](std::span<const std::int16_t> samples, AudioFormat) {
+            if (listening)
+                heard += samples.size();
+        };
+    }
+    void stopListening() override {
+        listening = false;
+        ++stops;
+    }
     bool isReady() const override { return ready; }
 
     // Answers the oldest waiting request.
@@ -35,6 +48,9 @@ class FakeDictationRecognition final : public DictationRecognition {
     std::optional<Outcome> reply;
     bool ready = true;
     bool prepared = false;
+    std::atomic<bool> listening{false};
+    std::atomic<std::size_t> heard{0};
+    int stops = 0;
     std::vector<Request> requests; // every request, answered or not
     std::deque<Request> waiting;
 

@@ -24,11 +24,99 @@ class FakeSpeechRecognizer final : public SpeechRecognizer {
                                                      SpeechReportHandler handler) override {
         return backend_.start(setup_.reportedAs, request, std::move(handler));
     }
+    std::shared_ptr<SpeechStream> startStream(const SpeechRequest&) override {
+        return backend_.startStream(setup_.reportedAs);
+    }
 
   private:
     FakeSpeechBackend& backend_;
     FakeSpeechBackend::LocaleSetup setup_;
 };
+
+void FakeSpeechBackend::Stream::append(std::span<const std::int16_t> samples, AudioFormat) {
+    std::lock_guard lock(mutex_);
+    if (!finished_ && !cancelled_ && !failed_)
+        samples_ += samples.size();
+}
+
+void FakeSpeechBackend::Stream::finish(SpeechReportHandler handler) {
+    std::optional<SpeechTaskReport> reply;
+    {
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+        handler_ = std::move(handler);
+        reply = reply_;
+    }
+    if (reply)
+        end(*reply);
+}
+
+void FakeSpeechBackend::Stream::cancel() {
+    std::lock_guard lock(mutex_);
+    cancelled_ = true;
+    handler_ = nullptr;
+}
+
+bool FakeSpeechBackend::Stream::hasFailed() const {
+    std::lock_guard lock(mutex_);
+    return failed_;
+}
+
+void FakeSpeechBackend::Stream::end(const SpeechTaskReport& report) {
+    SpeechReportHandler handler;
+    {
+        std::lock_guard lock(mutex_);
+        handler = std::exchange(handler_, nullptr);
+    }
+    if (handler)
+        handler(report);
+}
+
+void FakeSpeechBackend::Stream::fallBehind() {
+    std::lock_guard lock(mutex_);
+    failed_ = true;
+}
+
+std::size_t FakeSpeechBackend::Stream::samplesHeard() const {
+    std::lock_guard lock(mutex_);
+    return samples_;
+}
+
+bool FakeSpeechBackend::Stream::isFinished() const {
+    std::lock_guard lock(mutex_);
+    return finished_;
+}
+
+bool FakeSpeechBackend::Stream::isCancelled() const {
+    std::lock_guard lock(mutex_);
+    return cancelled_;
+}
+
+void FakeSpeechBackend::enableStreams(const QString& locale) {
+    std::lock_guard lock(mutex_);
+    streamLocales_ << locale;
+}
+
+void FakeSpeechBackend::setStreamReply(const QString& locale, SpeechTaskReport reply) {
+    std::lock_guard lock(mutex_);
+    streamReplies_.insert(locale, std::move(reply));
+}
+
+std::vector<FakeSpeechBackend::StartedStream> FakeSpeechBackend::streams() const {
+    std::lock_guard lock(mutex_);
+    return streams_;
+}
+
+std::shared_ptr<SpeechStream> FakeSpeechBackend::startStream(const QString& locale) {
+    std::lock_guard lock(mutex_);
+    if (!streamLocales_.contains(locale))
+        return nullptr;
+    auto stream = std::make_shared<Stream>();
+    if (streamReplies_.contains(locale))
+        stream->reply_ = streamReplies_.value(locale);
+    streams_.push_back({locale, stream});
+    return stream;
+}
 
 void FakeSpeechBackend::addLocale(const QString& requested, LocaleSetup setup) {
     std::lock_guard lock(mutex_);

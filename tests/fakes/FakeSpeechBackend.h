@@ -3,7 +3,9 @@
 #include "platform/SpeechBackend.h"
 
 #include <QMap>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace vesk {
@@ -18,6 +20,43 @@ class FakeSpeechBackend final : public SpeechBackend {
         bool onDevice = true; // its model is installed
         bool available = true;
     };
+
+    // A live stream as a test drives it: it counts what it hears and waits for the test to end
+    // it (or answers at once with the locale's stream reply).
+    class Stream final : public SpeechStream {
+      public:
+        void append(std::span<const std::int16_t> samples, AudioFormat) override;
+        void finish(SpeechReportHandler handler) override;
+        void cancel() override;
+        bool hasFailed() const override;
+
+        // Ends the stream with `report` (calls the handler finish() was given).
+        void end(const SpeechTaskReport& report);
+        void fallBehind();
+
+        std::size_t samplesHeard() const;
+        bool isFinished() const;
+        bool isCancelled() const;
+
+      private:
+        friend class FakeSpeechBackend;
+        mutable std::mutex mutex_;
+        std::optional<SpeechTaskReport> reply_;
+        SpeechReportHandler handler_;
+        std::size_t samples_ = 0;
+        bool finished_ = false, cancelled_ = false, failed_ = false;
+    };
+
+    struct StartedStream {
+        QString locale;
+        std::shared_ptr<Stream> stream;
+    };
+
+    // Recognisers of these locales offer live streams.
+    void enableStreams(const QString& locale);
+    // Every stream of this recogniser locale reports `reply` as soon as it is finished.
+    void setStreamReply(const QString& locale, SpeechTaskReport reply);
+    std::vector<StartedStream> streams() const;
 
     struct StartedTask {
         QString locale;
@@ -56,11 +95,15 @@ class FakeSpeechBackend final : public SpeechBackend {
     friend class FakeSpeechRecognizer;
     std::shared_ptr<SpeechRecognitionTask>
     start(const QString& locale, const SpeechRequest& request, SpeechReportHandler handler);
+    std::shared_ptr<SpeechStream> startStream(const QString& locale);
 
     mutable std::recursive_mutex mutex_;
     QMap<QString, LocaleSetup> locales_;
     QMap<QString, SpeechTaskReport> replies_;
     std::vector<StartedTask> started_;
+    QStringList streamLocales_;
+    QMap<QString, SpeechTaskReport> streamReplies_;
+    std::vector<StartedStream> streams_;
     QStringList requests_;
 };
 

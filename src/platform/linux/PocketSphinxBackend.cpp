@@ -2,6 +2,7 @@
 
 #include "platform/LocaleIdentifier.h"
 #include "platform/linux/PocketSphinxModel.h"
+#include "platform/linux/PocketSphinxStream.h"
 #include "platform/linux/SpeechAudioReader.h"
 
 #include <QCoreApplication>
@@ -49,6 +50,9 @@ struct PocketSphinxBackend::State {
     mutable std::mutex mutex;
     // Loaded (or loading) models by locale and acoustic model folder; kept for the process.
     std::map<std::pair<QString, QString>, std::unique_ptr<PocketSphinxModel>> models;
+    // The live decoders, keyed the same way.
+    std::map<std::pair<QString, QString>, std::unique_ptr<PocketSphinxModel>> liveModels;
+    std::shared_ptr<std::atomic<int>> openStreams = std::make_shared<std::atomic<int>>(0);
 
     struct Resolved {
         QString locale;
@@ -97,14 +101,19 @@ struct PocketSphinxBackend::State {
         return std::nullopt;
     }
 
-    PocketSphinxModel& model(const QString& locale, const PocketSphinxModelFiles& files) {
+    PocketSphinxModel& model(const QString& locale, const PocketSphinxModelFiles& files,
+                             bool live = false) {
         std::lock_guard lock(mutex);
-        auto& slot = models[{locale, files.acousticModel}];
+        auto& slot = (live ? liveModels : models)[{locale, files.acousticModel}];
         if (!slot || !(slot->files() == files)) {
             if (!options.warmUpClip)
                 options.warmUpClip = builtInWarmUpClip();
             // A replaced model folder gets a fresh decoder; the old one finishes its queue.
-            auto fresh = std::make_unique<PocketSphinxModel>(locale, files, *options.warmUpClip);
+            auto fresh =
+                live ? std::make_unique<PocketSphinxModel>(locale, files, *options.warmUpClip,
+                                                           PocketSphinxModel::Feeding::live,
+                                                           options.liveDecoderArguments)
+                     : std::make_unique<PocketSphinxModel>(locale, files, *options.warmUpClip);
             if (slot)
                 retired.push_back(std::move(slot));
             slot = std::move(fresh);
@@ -132,6 +141,20 @@ class Recognizer final : public SpeechRecognizer {
             return;
         PocketSphinxModel* model = &state_->model(locale_, *files_);
         model->enqueue([model] { model->ensureLoaded(); });
+        if (state_->options.liveRecognition) {
+            PocketSphinxModel* live = &state_->model(locale_, *files_, true);
+            live->enqueue([live] { live->ensureLoaded(); });
+        }
+    }
+
+    std::shared_ptr<SpeechStream> startStream(const SpeechRequest&) override {
+        if (!files_ || !state_->options.liveRecognition)
+            return nullptr;
+        PocketSphinxModel& live = state_->model(locale_, *files_, true);
+        auto stream = std::make_shared<PocketSphinxStream>(
+            live, state_->options.maximumLiveBacklogSeconds, state_->openStreams);
+        stream->begin();
+        return stream;
     }
 
     std::shared_ptr<SpeechRecognitionTask> recognize(const SpeechRequest& request,
@@ -230,6 +253,28 @@ std::shared_ptr<SpeechRecognizer> PocketSphinxBackend::defaultRecognizer() {
     const QString system = LocaleIdentifier::canonical(state_->options.systemLocale);
     // A system without a language setting ("C") speaks English, as its messages do.
     return recognizer(system.isEmpty() ? QStringLiteral("en-US") : system);
+}
+
+QStringList PocketSphinxBackend::defaultLiveDecoderArguments() {
+    return {QStringLiteral("-fwdflat"), QStringLiteral("no")};
+}
+
+int PocketSphinxBackend::openLiveStreams() const {
+    return *state_->openStreams;
+}
+
+bool PocketSphinxBackend::waitForLiveWorkers(int timeoutMs) {
+    std::vector<PocketSphinxModel*> live;
+    {
+        std::lock_guard lock(state_->mutex);
+        for (const auto& entry : state_->liveModels)
+            live.push_back(entry.second.get());
+    }
+    for (PocketSphinxModel* model : live) {
+        if (!model->waitUntilIdle(timeoutMs))
+            return false;
+    }
+    return true;
 }
 
 std::optional<double> PocketSphinxBackend::modelLoadSeconds(const QString& locale) const {

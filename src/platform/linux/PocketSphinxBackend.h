@@ -3,6 +3,7 @@
 #include "platform/SpeechBackend.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -29,7 +30,16 @@ class PocketSphinxBackend final : public SpeechBackend {
         QString systemLocale;
         // 16 kHz mono speech decoded once after loading; absent: the built-in clip.
         std::optional<std::vector<std::int16_t>> warmUpClip;
+        // Recognise while the user speaks, with a second decoder per language that is fed the
+        // recording as it is made (the first keeps recognising files).
+        bool liveRecognition = true;
+        // Options of the live decoders. The flat second pass runs over the whole utterance after
+        // the last buffer; off, the text arrives within tens of milliseconds of the end.
+        QStringList liveDecoderArguments = defaultLiveDecoderArguments();
+        // Audio allowed to wait for a live decoder before it gives up and the file takes over.
+        double maximumLiveBacklogSeconds = 1.5;
     };
+    static QStringList defaultLiveDecoderArguments();
 
     PocketSphinxBackend();
     explicit PocketSphinxBackend(Options options);
@@ -43,6 +53,11 @@ class PocketSphinxBackend final : public SpeechBackend {
 
     // Seconds the model of `locale` took to load and warm up, once it has been loaded.
     std::optional<double> modelLoadSeconds(const QString& locale) const;
+
+    // Live streams whose utterance is still open on a decoder.
+    int openLiveStreams() const;
+    // Waits until the live decoders' workers have nothing left to do.
+    bool waitForLiveWorkers(int timeoutMs);
 
     // The locales with a published PocketSphinx model, installed here or not.
     static const QStringList& knownLocales();

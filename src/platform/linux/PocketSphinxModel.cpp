@@ -30,6 +30,8 @@ std::mutex& loadMutex() {
 constexpr int kSegmentPauseFrames = 30;
 // Anything shorter is not worth decoding (and an empty utterance upsets the decoder).
 constexpr size_t kMinimumSamples = 1600;
+// A live decoder warms up in pieces of the size the recorder delivers.
+constexpr size_t kLiveWarmUpPiece = 2048;
 
 bool isFiller(const char* word) {
     return word[0] == '<' || word[0] == '[' || word[0] == '+';
@@ -78,8 +80,10 @@ std::optional<PocketSphinxModelFiles> PocketSphinxModelFiles::find(const QString
 }
 
 PocketSphinxModel::PocketSphinxModel(QString locale, PocketSphinxModelFiles files,
-                                     std::vector<std::int16_t> warmUpClip)
-    : locale_(std::move(locale)), files_(std::move(files)), warmUpClip_(std::move(warmUpClip)) {
+                                     std::vector<std::int16_t> warmUpClip, Feeding feeding,
+                                     QStringList arguments)
+    : locale_(std::move(locale)), files_(std::move(files)), warmUpClip_(std::move(warmUpClip)),
+      feeding_(feeding), arguments_(std::move(arguments)) {
     worker_.setMaxThreadCount(1);
 }
 
@@ -108,12 +112,22 @@ QString PocketSphinxModel::ensureLoaded() {
         static std::once_flag silenced;
         std::call_once(silenced, [] { err_set_logfp(nullptr); });
 
-        const QByteArray hmm = QFile::encodeName(files_.acousticModel);
-        const QByteArray lm = QFile::encodeName(files_.languageModel);
-        const QByteArray dict = QFile::encodeName(files_.dictionary);
+        QList<QByteArray> words = {"vesk",
+                                   "-hmm",
+                                   QFile::encodeName(files_.acousticModel),
+                                   "-lm",
+                                   QFile::encodeName(files_.languageModel),
+                                   "-dict",
+                                   QFile::encodeName(files_.dictionary),
+                                   "-samprate",
+                                   "16000"};
+        for (const QString& argument : arguments_)
+            words << argument.toUtf8();
+        std::vector<char*> argv;
+        for (QByteArray& word : words)
+            argv.push_back(word.data());
         cmd_ln_t* config =
-            cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
-                        "-dict", dict.constData(), "-samprate", "16000", nullptr);
+            cmd_ln_parse_r(nullptr, ps_args(), static_cast<int32>(argv.size()), argv.data(), TRUE);
         if (config) {
             decoder_ = ps_init(config);
             cmd_ln_free_r(config);
@@ -124,8 +138,18 @@ QString PocketSphinxModel::ensureLoaded() {
 
     // The decoder adapts to the channel as it hears speech; its very first utterance comes out
     // much worse than the same audio decoded again. A short clip gets that over with now.
-    if (!warmUpClip_.empty())
+    if (!warmUpClip_.empty() && feeding_ == Feeding::wholeFile) {
         decode(warmUpClip_);
+    } else if (!warmUpClip_.empty()) {
+        startUtterance();
+        for (std::size_t at = 0; at < warmUpClip_.size(); at += kLiveWarmUpPiece) {
+            const auto end = std::min(warmUpClip_.size(), at + kLiveWarmUpPiece);
+            process(
+                std::vector<std::int16_t>(warmUpClip_.begin() + static_cast<std::ptrdiff_t>(at),
+                                          warmUpClip_.begin() + static_cast<std::ptrdiff_t>(end)));
+        }
+        endUtterance();
+    }
 
     std::lock_guard lock(statsMutex_);
     loadSeconds_ = static_cast<double>(timer.nsecsElapsed()) / 1e9;
@@ -133,15 +157,50 @@ QString PocketSphinxModel::ensureLoaded() {
 }
 
 SpeechRecognitionResult PocketSphinxModel::decode(const std::vector<std::int16_t>& samples) {
-    SpeechRecognitionResult result;
     if (!decoder_ || samples.size() < kMinimumSamples)
-        return result;
+        return {};
 
     ps_start_utt(decoder_);
     // The whole recording at once lets the decoder normalise over the full utterance.
     ps_process_raw(decoder_, samples.data(), samples.size(), FALSE, TRUE);
     ps_end_utt(decoder_);
+    return collectResult();
+}
 
+void PocketSphinxModel::startUtterance() {
+    if (!decoder_)
+        return;
+    if (inUtterance_)
+        ps_end_utt(decoder_);
+    ps_start_utt(decoder_);
+    inUtterance_ = true;
+    utteranceSamples_ = 0;
+}
+
+void PocketSphinxModel::process(const std::vector<std::int16_t>& samples) {
+    if (!decoder_ || !inUtterance_ || samples.empty())
+        return;
+    ps_process_raw(decoder_, samples.data(), samples.size(), FALSE, FALSE);
+    utteranceSamples_ += samples.size();
+}
+
+SpeechRecognitionResult PocketSphinxModel::endUtterance() {
+    if (!decoder_ || !inUtterance_)
+        return {};
+    ps_end_utt(decoder_);
+    inUtterance_ = false;
+    // As for a file: too little audio is nothing recognised.
+    if (utteranceSamples_ < kMinimumSamples)
+        return {};
+    return collectResult();
+}
+
+bool PocketSphinxModel::waitUntilIdle(int timeoutMs) {
+    return worker_.waitForDone(timeoutMs);
+}
+
+SpeechRecognitionResult PocketSphinxModel::collectResult() {
+    SpeechRecognitionResult result;
     // A segment is a stretch of words between pauses; its confidence is the geometric mean of
     // its words' posterior probabilities. (The posterior of the whole utterance shrinks with
     // every word and says little; per word it separates right from wrong transcriptions.)

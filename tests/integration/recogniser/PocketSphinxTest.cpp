@@ -15,6 +15,9 @@
 
 #include <sndfile.h>
 
+#include <climits>
+#include <cstdint>
+
 namespace vesk {
 namespace {
 
@@ -64,6 +67,45 @@ MultiLocaleRecognizer::Outcome transcribe(SpeechBackend& backend, const QString&
     if (!outcome)
         return TranscribeError::failed("timed out");
     return *outcome;
+}
+
+MultiLocaleRecognizer::Outcome wait(MultiLocaleRecognizer& recognizer, const QString& path) {
+    std::optional<MultiLocaleRecognizer::Outcome> outcome;
+    QEventLoop loop;
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    recognizer.transcribe(path, {QString("en-US")}, {}, false,
+                          [&](const MultiLocaleRecognizer::Outcome& o) {
+                              outcome = o;
+                              loop.quit();
+                          });
+    if (!outcome)
+        loop.exec();
+    return outcome ? *outcome : TranscribeError::failed("timed out");
+}
+
+// Feeds a recording to a live run in the recorder's buffers (48 kHz stereo, as a sound card
+// delivers), letting the decoder catch up after `catchUpEvery` buffers, as one that keeps up
+// with the speaker does; stops after `limit` buffers.
+void feed(PocketSphinxBackend& backend, const AudioTap& tap, const std::vector<std::int16_t>& mono,
+          int catchUpEvery = 1, size_t limit = SIZE_MAX) {
+    constexpr size_t kFrames = 2048;
+    std::vector<std::int16_t> stereo;
+    for (size_t i = 0; i < mono.size(); ++i) {
+        const std::int16_t next = i + 1 < mono.size() ? mono[i + 1] : mono[i];
+        for (int step = 0; step < 3; ++step) {
+            const auto value = static_cast<std::int16_t>(mono[i] + (next - mono[i]) * step / 3);
+            stereo.push_back(value);
+            stereo.push_back(value);
+        }
+    }
+    size_t buffers = 0;
+    for (size_t at = 0; at < stereo.size() && buffers < limit; at += kFrames * 2, ++buffers) {
+        const size_t n = std::min(kFrames * 2, stereo.size() - at);
+        tap(std::span(stereo).subspan(at, n), AudioFormat{48000, 2});
+        if ((buffers + 1) % static_cast<size_t>(catchUpEvery) == 0) {
+            ASSERT_TRUE(backend.waitForLiveWorkers(60000));
+        }
+    }
 }
 
 void writeWav(const QString& path, const std::vector<float>& interleaved, int channels, int rate,
@@ -199,6 +241,69 @@ TEST(PocketSphinx, FindsModelsTheUserAddedAndServesALanguageByItsModel) {
     EXPECT_EQ(SpeechAvailability::installedLocales(backend), QStringList({"en-GB", "en-US"}));
     ASSERT_NE(backend.defaultRecognizer(), nullptr);
     EXPECT_EQ(backend.defaultRecognizer()->localeIdentifier(), "en-US") << "C speaks English";
+}
+
+TEST(PocketSphinx, HeardLiveASentenceGivesTheWordsOfItsFile) {
+    for (const QString sample : {"dictation-en", "callback-en"}) {
+        const QString path = kSamples + "/" + sample + ".wav";
+        const auto file = transcribe(sharedBackend(), path, {QString("en-US")});
+        ASSERT_TRUE(std::holds_alternative<QString>(file)) << sample.toStdString();
+
+        MultiLocaleRecognizer recognizer(sharedBackend());
+        const AudioTap tap = recognizer.startLive({QString("en-US")}, {}, false);
+        ASSERT_TRUE(tap);
+        feed(sharedBackend(), tap, SpeechAudioReader::readMono16k(path).samples);
+        const auto live = wait(recognizer, path);
+        ASSERT_TRUE(std::holds_alternative<QString>(live))
+            << std::get<TranscribeError>(live).description().toStdString();
+        EXPECT_EQ(words(std::get<QString>(live)), words(std::get<QString>(file)))
+            << sample.toStdString();
+        EXPECT_EQ(sharedBackend().openLiveStreams(), 0);
+    }
+}
+
+TEST(PocketSphinx, CancellingMidUtteranceLeavesTheLiveDecoderIdleAndReady) {
+    auto& backend = sharedBackend();
+    const QString path = kSamples + "/callback-en.wav";
+    const auto samples = SpeechAudioReader::readMono16k(path).samples;
+    {
+        MultiLocaleRecognizer recognizer(backend);
+        const AudioTap tap = recognizer.startLive({QString("en-US")}, {}, false);
+        ASSERT_TRUE(tap);
+        feed(backend, tap, samples, 1, 10);
+        EXPECT_EQ(backend.openLiveStreams(), 1);
+        recognizer.cancelLive();
+        tap(std::vector<std::int16_t>(4096, 500), AudioFormat{48000, 2}); // a late buffer
+        ASSERT_TRUE(backend.waitForLiveWorkers(60000));
+        EXPECT_EQ(backend.openLiveStreams(), 0);
+    }
+    // The next dictation starts a clean utterance.
+    MultiLocaleRecognizer recognizer(backend);
+    const AudioTap tap = recognizer.startLive({QString("en-US")}, {}, false);
+    feed(backend, tap, samples);
+    const auto live = wait(recognizer, path);
+    ASSERT_TRUE(std::holds_alternative<QString>(live));
+    EXPECT_GE(wordsFound(sampleText("callback-en"), std::get<QString>(live)), 0.7)
+        << std::get<QString>(live).toStdString();
+}
+
+TEST(PocketSphinx, ALiveDecoderThatFallsBehindHandsTheRecordingToTheFilePath) {
+    // A decoder allowed almost no backlog falls behind at once when audio arrives in a burst.
+    PocketSphinxBackend::Options options;
+    options.maximumLiveBacklogSeconds = 0.2;
+    PocketSphinxBackend backend(options);
+    const QString path = kSamples + "/dictation-en.wav";
+    MultiLocaleRecognizer recognizer(backend);
+    const AudioTap tap = recognizer.startLive({QString("en-US")}, {}, false);
+    ASSERT_TRUE(tap);
+    feed(backend, tap, SpeechAudioReader::readMono16k(path).samples, 1000000);
+    const auto outcome = wait(recognizer, path);
+    ASSERT_TRUE(std::holds_alternative<QString>(outcome))
+        << std::get<TranscribeError>(outcome).description().toStdString();
+    EXPECT_GE(wordsFound(sampleText("dictation-en"), std::get<QString>(outcome)), 0.7)
+        << std::get<QString>(outcome).toStdString();
+    ASSERT_TRUE(backend.waitForLiveWorkers(60000));
+    EXPECT_EQ(backend.openLiveStreams(), 0);
 }
 
 TEST(PocketSphinx, AModelLoadsOnceAndIsReused) {

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "audio/SpeechResampler.h"
+#include "platform/SpeechBackend.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace vesk {
+
+class PocketSphinxModel;
+
+// One utterance decoded while it is recorded, on the worker of a live PocketSphinx model: each
+// captured buffer becomes a job there that converts it to 16 kHz mono and feeds the decoder, so
+// neither the capture thread nor the main thread does any of that work. When the audio queued
+// and not yet decoded grows beyond the allowed backlog the stream gives up (it reports an error
+// at the end, and the caller recognises the file instead) rather than make the user wait.
+class PocketSphinxStream final : public SpeechStream,
+                                 public std::enable_shared_from_this<PocketSphinxStream> {
+  public:
+    // `model` must outlive every job of the stream (the backend keeps its models for good).
+    PocketSphinxStream(PocketSphinxModel& model, double maximumBacklogSeconds,
+                       std::shared_ptr<std::atomic<int>> openStreams);
+    ~PocketSphinxStream() override;
+
+    // Queues the start of the utterance (loading the decoder if needed); called once.
+    void begin();
+
+    void append(std::span<const std::int16_t> samples, AudioFormat format) override;
+    void finish(SpeechReportHandler handler) override;
+    void cancel() override;
+    bool hasFailed() const override { return failed_; }
+
+  private:
+    void fail();
+    // Worker thread: ends an utterance this stream left open.
+    void close();
+
+    PocketSphinxModel& model_;
+    const double maximumBacklogSeconds_;
+    std::shared_ptr<std::atomic<int>> openStreams_;
+
+    std::mutex mutex_; // guards the three fields below
+    double backlogSeconds_ = 0;
+    bool ended_ = false; // finish() or cancel() was called
+    SpeechReportHandler handler_;
+
+    std::atomic<bool> failed_{false};
+    std::atomic<bool> cancelled_{false};
+    bool counted_ = true;
+
+    // Worker thread only.
+    bool started_ = false; // this stream's utterance is open on the decoder
+    SpeechResampler resampler_;
+    std::vector<std::int16_t> converted_;
+    QString loadError_;
+};
+
+} // namespace vesk
