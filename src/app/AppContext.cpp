@@ -15,12 +15,16 @@
 #include "platform/linux/ApertiumBackend.h"
 #include "platform/linux/CanberraSoundPlayer.h"
 #include "platform/linux/Cld2LanguageDetector.h"
+#include "platform/linux/GioApplicationLauncher.h"
 #include "platform/linux/KeySourceChooser.h"
+#include "platform/linux/LinuxDesktopSettings.h"
 #include "platform/linux/LinuxInsertionBackend.h"
 #include "platform/linux/LinuxPermissionsProbe.h"
 #include "platform/linux/PocketSphinxBackend.h"
 #include "platform/linux/PulseAudioInput.h"
 #include "state/AppState.h"
+#include "state/PermissionWatch.h"
+#include "state/Permissions.h"
 #include "state/Prefs.h"
 #include "state/QSettingsStore.h"
 #include "stt/LocalTextTranslator.h"
@@ -31,6 +35,9 @@
 #include "stt/SpeechTranscriber.h"
 #include "stt/WhisperModels.h"
 #include "stt/WhisperTranscriber.h"
+#include "ui/home/HomePane.h"
+#include "ui/hub/HubWindowController.h"
+#include "ui/onboarding/OnboardingWindow.h"
 
 namespace vesk {
 
@@ -152,6 +159,22 @@ void AppContext::buildDictation(bool verboseLog) {
     speechAvailability_ = std::make_unique<SpeechAvailability>(speechBackend());
     state_ =
         std::make_unique<AppState>(*prefs_, permissionsProbe(), *speechAvailability_, *scheduler_);
+    desktopSettings_ = std::make_unique<LinuxDesktopSettings>();
+    permissions_ = std::make_unique<Permissions>(*state_, *desktopSettings_, *scheduler_);
+    permissionWatch_ = std::make_unique<PermissionWatch>(*permissions_);
+    applicationLauncher_ = std::make_unique<GioApplicationLauncher>();
+    // The Hub's panes are built with its window, on its first showing.
+    hub_ = std::make_unique<HubWindowController>(
+        *state_, *prefs_, *permissionWatch_, [this](HubSection section) -> QWidget* {
+            if (section != HubSection::home)
+                return nullptr;
+            return new HomePane(HomePane::Collaborators{.state = *state_,
+                                                        .prefs = *prefs_,
+                                                        .history = *history_,
+                                                        .permissions = *permissions_,
+                                                        .launcher = *applicationLauncher_,
+                                                        .clashCheck = {}});
+        });
     sound_ = std::make_unique<Sound>(*prefs_, soundPlayer());
     recorder_ = std::make_unique<Recorder>(audioInput(), scheduler_->clock());
 
@@ -167,7 +190,7 @@ void AppContext::buildDictation(bool verboseLog) {
         << QStringLiteral("Key source: %1 (%2).").arg(keys.source->name(), keys.reason);
     keySource_ = std::move(keys.source);
     hotKeys_ = std::make_unique<HotKeyCenter>(*keySource_, *scheduler_);
-    windows_ = std::make_unique<LoggingDictationWindows>(*prefs_);
+    windows_ = std::make_unique<LoggingDictationWindows>(*prefs_, *hub_);
 
     controller_ = std::make_unique<DictationController>(DictationController::Collaborators{
         .state = *state_,
@@ -186,7 +209,7 @@ void AppContext::buildDictation(bool verboseLog) {
         .cleanupExecutor = {},
         .verboseLog = verboseLog,
     });
-    dictationService_ = std::make_unique<DictationService>(*controller_);
+    dictationService_ = std::make_unique<DictationService>(*controller_, *hub_);
 }
 
 AppState& AppContext::state() {
@@ -222,6 +245,32 @@ DictationController& AppContext::controller() {
 DictationService& AppContext::dictationService() {
     Q_ASSERT(dictationService_);
     return *dictationService_;
+}
+
+Permissions& AppContext::permissions() {
+    Q_ASSERT(permissions_);
+    return *permissions_;
+}
+
+HubWindowController& AppContext::hub() {
+    Q_ASSERT(hub_);
+    return *hub_;
+}
+
+OnboardingWindow& AppContext::onboarding() {
+    Q_ASSERT(controller_);
+    if (!onboarding_) {
+        DictationController& controller = *controller_;
+        onboarding_ = std::make_unique<OnboardingWindow>(OnboardingWindow::Collaborators{
+            .state = *state_,
+            .prefs = *prefs_,
+            .permissions = *permissions_,
+            .watch = *permissionWatch_,
+            .hub = *hub_,
+            .armHotKeys = [&controller] { controller.armWithRetry(); },
+        });
+    }
+    return *onboarding_;
 }
 
 } // namespace vesk

@@ -6,10 +6,13 @@
 namespace vesk {
 
 class AppState;
+class ApplicationLauncher;
 class AudioInput;
 class DictationController;
 class DictationService;
 class DictationWindows;
+class DesktopSettings;
+class HubWindowController;
 class HistoryStore;
 class HotKeyCenter;
 class LinuxInsertionBackend;
@@ -17,6 +20,9 @@ class LocalTranslator;
 class KeyEventSource;
 class LanguageDetector;
 class MultiLocaleRecognizer;
+class OnboardingWindow;
+class PermissionWatch;
+class Permissions;
 class PermissionsProbe;
 class Prefs;
 class QtScheduler;
@@ -88,6 +94,12 @@ class AppContext {
     DictationWindows& windows();
     DictationController& controller();
     DictationService& dictationService();
+    // Where the grants are asked for and fixed, and the watcher the open windows share.
+    Permissions& permissions();
+    // The Hub window's owner (the window itself is built when first shown).
+    HubWindowController& hub();
+    // The first-run walkthrough, built on first use.
+    OnboardingWindow& onboarding();
 
   private:
     std::unique_ptr<QtScheduler> scheduler_;
@@ -112,6 +124,11 @@ class AppContext {
     // its recordings) goes before everything it uses.
     std::unique_ptr<SpeechAvailability> speechAvailability_;
     std::unique_ptr<AppState> state_;
+    std::unique_ptr<DesktopSettings> desktopSettings_;
+    std::unique_ptr<Permissions> permissions_;
+    std::unique_ptr<PermissionWatch> permissionWatch_;
+    std::unique_ptr<ApplicationLauncher> applicationLauncher_;
+    std::unique_ptr<HubWindowController> hub_;
     std::unique_ptr<Sound> sound_;
     std::unique_ptr<Recorder> recorder_;
     std::unique_ptr<TextTranslator> dictationTranslator_;
@@ -120,6 +137,7 @@ class AppContext {
     std::unique_ptr<DictationWindows> windows_;
     std::unique_ptr<DictationController> controller_;
     std::unique_ptr<DictationService> dictationService_;
+    std::unique_ptr<OnboardingWindow> onboarding_;
 };
 
 } // namespace vesk

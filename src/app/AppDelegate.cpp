@@ -7,6 +7,7 @@
 #include "app/DictationWindows.h"
 #include "state/AppState.h"
 #include "state/Prefs.h"
+#include "ui/onboarding/OnboardingWindow.h"
 
 namespace vesk {
 
@@ -38,11 +39,8 @@ void AppDelegate::start() {
     }
     // Until onboarding has been through its steps the hotkeys stay unarmed; the onboarding
     // window arms them when it is done.
-    qCInfo(lcApp).noquote()
-        << QStringLiteral("Hotkeys not armed: onboarding is not complete. Vesk has no onboarding "
-                          "window yet; set onboardingComplete=true under [General] in %1 to arm "
-                          "them.")
-               .arg(context_.settingsFile());
+    qCInfo(lcApp) << "Hotkeys not armed until onboarding is complete: showing the walkthrough.";
+    context_.onboarding().present();
 }
 
 void AppDelegate::stop() {

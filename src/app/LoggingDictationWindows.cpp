@@ -2,6 +2,7 @@
 
 #include "app/AppLog.h"
 #include "state/Prefs.h"
+#include "ui/hub/HubSection.h"
 
 namespace vesk {
 
@@ -12,7 +13,7 @@ void LoggingDictationWindows::onBarVisibilityChange(bool visible) {
 }
 
 void LoggingDictationWindows::showHubOnHome() {
-    qCInfo(lcApp) << "The Hub window would open on Home now (Vesk has no windows yet).";
+    hub_.show(HubSection::home);
 }
 
 } // namespace vesk

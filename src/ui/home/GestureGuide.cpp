@@ -97,7 +97,7 @@ void GestureGuide::refresh() {
     fillCaps(holdCaps_, 1, glyph);
     fillCaps(doubleCaps_, 2, glyph);
     // Both rows' caps take one column, at least 56 wide, so the titles line up.
-    const int width = qMax(56, doubleCaps_->sizeHint().width());
+    const int width = qMax(56, 2 * KeyCap(glyph).sizeHint().width() + 4);
     holdCaps_->setFixedWidth(width);
     doubleCaps_->setFixedWidth(width);
 }

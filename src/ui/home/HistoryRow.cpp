@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -98,8 +99,11 @@ HistoryRow::HistoryRow(const HistoryItem& item, HistoryStore& history, QWidget* 
 QString HistoryRow::dateText(const HistoryItem& item) {
     const QDateTime local = item.dateTime().toLocalTime();
     const QLocale locale;
+    // The locale's short time, without seconds where a locale's short form has them.
+    QString time = locale.timeFormat(QLocale::ShortFormat);
+    time.remove(QRegularExpression(QStringLiteral("[:.]ss")));
     return locale.toString(local.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(", ") +
-           locale.toString(local.time(), QLocale::ShortFormat);
+           locale.toString(local.time(), time);
 }
 
 void HistoryRow::enterEvent(QEnterEvent* event) {

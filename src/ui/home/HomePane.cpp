@@ -51,7 +51,7 @@ HomePane::HomePane(const Collaborators& with, QWidget* parent) : QScrollArea(par
     column->addLayout(title);
 
     permissionBanner_ = new PermissionBanner(with.state, with.permissions, holder);
-    languageBanner_ = new LanguageBanner(with.state, with.permissions, holder);
+    languageBanner_ = new LanguageBanner(with.state, with.prefs, with.permissions, holder);
     clashBanner_ = new ShortcutClashBanner(with.prefs, with.launcher, with.clashCheck, holder);
     statusCard_ = new StatusCard(with.state, with.prefs, holder);
     column->addWidget(permissionBanner_);

@@ -2,8 +2,10 @@
 
 #include "state/AppState.h"
 #include "state/Permissions.h"
+#include "state/Prefs.h"
 #include "stt/LocaleNames.h"
 #include "ui/brand/Brand.h"
+#include "ui/style/Divider.h"
 #include "ui/style/Style.h"
 
 #include <QCoreApplication>
@@ -14,12 +16,13 @@
 
 namespace vesk {
 
-LanguageBanner::LanguageBanner(AppState& state, Permissions& permissions, QWidget* parent)
+LanguageBanner::LanguageBanner(AppState& state, Prefs& prefs, Permissions& permissions,
+                               QWidget* parent)
     : Card(0, 12, parent), state_(state),
       title_(Style::label(QString(), 14, QFont::DemiBold, Style::Tone::primary, this)),
       text_(Style::label(QString(), 12, QFont::Normal, Style::Tone::secondary, this)),
-      help_(new QPushButton(tr("Show how to add languages"), this)),
-      checkAgain_(new QPushButton(this)), whisperSection_(new QWidget(this)),
+      help_(Style::button(tr("Show how to add languages"), this)),
+      checkAgain_(Style::button(tr("Check again"), this)), whisperSection_(new QWidget(this)),
       whisperSlot_(new QVBoxLayout) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
@@ -28,8 +31,6 @@ LanguageBanner::LanguageBanner(AppState& state, Permissions& permissions, QWidge
     column->addWidget(text_);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    help_->setAutoDefault(false);
-    checkAgain_->setAutoDefault(false);
     buttons->addWidget(help_);
     buttons->addWidget(checkAgain_);
     buttons->addStretch();
@@ -39,11 +40,7 @@ LanguageBanner::LanguageBanner(AppState& state, Permissions& permissions, QWidge
     auto* whisper = new QVBoxLayout(whisperSection_);
     whisper->setContentsMargins(0, 2, 0, 0);
     whisper->setSpacing(8);
-    auto* divider = new QFrame(whisperSection_);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::PlaceholderText);
-    whisper->addWidget(divider);
+    whisper->addWidget(new Divider(whisperSection_));
     whisper->addWidget(Style::label(tr("Or stop waiting on the system"), 13, QFont::DemiBold,
                                     Style::Tone::primary, whisperSection_));
     whisper->addLayout(whisperSlot_);
@@ -54,6 +51,9 @@ LanguageBanner::LanguageBanner(AppState& state, Permissions& permissions, QWidge
     connect(checkAgain_, &QPushButton::clicked, &state, &AppState::rescanLanguages);
     connect(&state, &AppState::missingLanguagesChanged, this, &LanguageBanner::refresh);
     connect(&state, &AppState::scanningLanguagesChanged, this, &LanguageBanner::refresh);
+    // Whether every language is missing also follows the languages chosen, even when the
+    // missing ones stay the same.
+    connect(&prefs, &Prefs::changed, this, &LanguageBanner::refresh);
     refresh();
 }
 

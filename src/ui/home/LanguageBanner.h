@@ -12,6 +12,7 @@ namespace vesk {
 
 class AppState;
 class Permissions;
+class Prefs;
 
 // Shown while a recognition language in use has no offline model: which ones, how to add them,
 // "Check again" (a new scan), and a place for the card that offers the Whisper engine instead.
@@ -19,7 +20,8 @@ class Permissions;
 class LanguageBanner : public Card {
     Q_OBJECT
   public:
-    LanguageBanner(AppState& state, Permissions& permissions, QWidget* parent = nullptr);
+    LanguageBanner(AppState& state, Prefs& prefs, Permissions& permissions,
+                   QWidget* parent = nullptr);
 
     static QString title(bool everyLanguageMissing);
     static QString text(const QStringList& missingLanguages);

@@ -65,8 +65,7 @@ void PermissionBanner::refresh() {
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
         row->addWidget(Style::label(each.text, 12, QFont::Normal, Style::Tone::primary, this), 1);
-        auto* button = new QPushButton(each.button, this);
-        button->setAutoDefault(false);
+        QPushButton* button = Style::button(each.button, this);
         connect(button, &QPushButton::clicked, this, each.action);
         row->addWidget(button, 0, Qt::AlignVCenter);
         rows_->addLayout(row);

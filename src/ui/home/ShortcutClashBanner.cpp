@@ -32,10 +32,8 @@ ShortcutClashBanner::ShortcutClashBanner(Prefs& prefs, ApplicationLauncher& laun
         12, QFont::Normal, Style::Tone::secondary, this));
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    auto* open = new QPushButton(tr("Open Claude"), this);
-    auto* again = new QPushButton(tr("Check again"), this);
-    open->setAutoDefault(false);
-    again->setAutoDefault(false);
+    QPushButton* open = Style::button(tr("Open Claude"), this);
+    QPushButton* again = Style::button(tr("Check again"), this);
     buttons->addWidget(open);
     buttons->addWidget(again);
     buttons->addStretch();

@@ -19,11 +19,12 @@ StatusCard::StatusCard(AppState& state, Prefs& prefs, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(12);
-    auto* dotColumn = new QVBoxLayout;
-    dotColumn->setContentsMargins(0, 5, 0, 0);
-    dotColumn->addWidget(dot_);
-    dotColumn->addStretch();
-    row->addLayout(dotColumn);
+    // The dot sits 5 pixels down, level with the headline's first line.
+    auto* dotHolder = new QWidget(this);
+    dotHolder->setFixedSize(dot_->width(), dot_->height() + 5);
+    dot_->setParent(dotHolder);
+    dot_->move(0, 5);
+    row->addWidget(dotHolder, 0, Qt::AlignTop);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(3);
     lines->addWidget(headline_);

@@ -52,7 +52,8 @@ void SectionButton::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     const QRect textRect = rect().adjusted(kPadH + kSymbolWidth + 8, 0, -kPadH, 0);
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text());
-    if (hasFocus()) {
+    // The focus ring only for a focus moved by the keyboard, not on every click or opening.
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
         painter.setPen(QPen(Style::withOpacity(Brand::accentA(), 0.6), 1.0));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);

@@ -8,6 +8,7 @@
 #include "ui/hub/HubSection.h"
 #include "ui/onboarding/OnboardingSteps.h"
 #include "ui/onboarding/StepDots.h"
+#include "ui/style/Divider.h"
 #include "ui/style/Style.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,21 @@
 namespace vesk {
 
 namespace {
+
+// The rounded border of the try-it field, on the palette's base colour.
+class FieldBorder final : public QWidget {
+  public:
+    using QWidget::QWidget;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Style::primary(palette(), 0.25), 1.0));
+        painter.setBrush(palette().color(QPalette::Base));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    }
+};
 
 // A filled circle with a check mark, or a dashed circle, in `ink`.
 QPixmap statusIcon(const QColor& ink, bool granted) {
@@ -54,8 +70,8 @@ QPixmap statusIcon(const QColor& ink, bool granted) {
 
 OnboardingWindow::OnboardingWindow(const Collaborators& with, QWidget* parent)
     : QDialog(parent), with_(with), pages_(new QStackedWidget(this)),
-      dots_(new StepDots(OnboardingSteps::kCount, this)), back_(new QPushButton(tr("Back"), this)),
-      primary_(new QPushButton(this)) {
+      dots_(new StepDots(OnboardingSteps::kCount, this)), back_(Style::button(tr("Back"), this)),
+      primary_(Style::button(QString(), this)) {
     setWindowTitle(QStringLiteral("Vesk"));
     setWindowIcon(Brand::applicationIcon());
     setFixedSize(620, 470);
@@ -69,11 +85,7 @@ OnboardingWindow::OnboardingWindow(const Collaborators& with, QWidget* parent)
     pages_->addWidget(makeTryItPage());
     column->addWidget(pages_, 1);
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::PlaceholderText);
-    column->addWidget(divider);
+    column->addWidget(new Divider(this));
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(30, 16, 30, 16);
@@ -86,9 +98,8 @@ OnboardingWindow::OnboardingWindow(const Collaborators& with, QWidget* parent)
 
     // Return presses the primary button (except inside the try-it field, where it starts a new
     // line, as it does for a dictation typed into it).
-    back_->setAutoDefault(false);
     primary_->setDefault(true);
-    primary_->setMinimumWidth(96);
+    primary_->setMinimumWidth(120);
     connect(back_, &QPushButton::clicked, this, [this] { setStep(step_ - 1); });
     connect(primary_, &QPushButton::clicked, this, &OnboardingWindow::primaryAction);
     connect(&with_.state, &AppState::micGrantedChanged, this, &OnboardingWindow::refresh);
@@ -149,7 +160,17 @@ QWidget* OnboardingWindow::makeTryItPage() {
     field_->setFont(Style::font(14));
     field_->setTabChangesFocus(true);
     field_->setAccessibleName(tr("Try-it field"));
-    column->addWidget(field_);
+    // A rounded border drawn around a frameless field, in the palette's colours (so a theme
+    // change redraws it).
+    field_->setFrameShape(QFrame::NoFrame);
+    auto* border = new FieldBorder(page);
+    // Exactly as tall as the field it holds, which sets its own height.
+    border->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* borderLayout = new QVBoxLayout(border);
+    borderLayout->setContentsMargins(6, 5, 6, 5);
+    borderLayout->addWidget(field_);
+    field_->viewport()->setAutoFillBackground(false);
+    column->addWidget(border);
     connect(field_, &QPlainTextEdit::textChanged, this, &OnboardingWindow::fitField);
     fitField();
     dictationStatus_ = Style::label(QString(), 12, QFont::Normal, Style::Tone::secondary, page);

@@ -3,6 +3,7 @@
 #include "ui/brand/Brand.h"
 
 #include <QLabel>
+#include <QPushButton>
 
 namespace vesk::Style {
 
@@ -66,6 +67,14 @@ QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, Tone ton
     result->setFont(font(pixelSize, weight));
     result->setWordWrap(wrap);
     setTone(result, tone);
+    return result;
+}
+
+QPushButton* button(const QString& text, QWidget* parent) {
+    auto* result = new QPushButton(text, parent);
+    result->setAutoDefault(false);
+    result->setMinimumHeight(28);
+    result->setMinimumWidth(qMax(72, result->fontMetrics().horizontalAdvance(text) + 28));
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QLabel;
+class QPushButton;
 class QWidget;
 
 // The look every window of Vesk shares: light or dark after the desktop's palette, text in the
@@ -33,6 +34,9 @@ QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
 QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, Tone tone,
               QWidget* parent = nullptr, bool wrap = true);
 void setTone(QLabel* label, Tone tone);
+
+// A push button with room around its title, never the default unless made so.
+QPushButton* button(const QString& text, QWidget* parent);
 
 // A palette for the dark and the light look, for the desktops whose theme Qt cannot read and
 // for pictures of the windows.

@@ -127,8 +127,9 @@ TEST_F(HomePaneTest, LanguageBannerNamesTheMissingAndChecksAgain) {
     EXPECT_EQ(banner->tint(), Brand::accentA());
     EXPECT_TRUE(banner->bodyText().contains("German")) << banner->bodyText().toStdString();
 
-    // Every language missing: danger.
-    languages.installed = {};
+    // Down to the missing language alone: the same language is missing, yet now it is every
+    // language, and the banner turns to danger.
+    prefs.setLocaleID("de-DE");
     state->refreshPermissions();
     EXPECT_EQ(banner->titleText(), "Vesk cannot transcribe yet");
     EXPECT_EQ(banner->tint(), Brand::danger());
