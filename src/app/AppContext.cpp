@@ -1,9 +1,10 @@
 #include "app/AppContext.h"
 
 #include "app/AppLog.h"
+#include "app/AppWindows.h"
 #include "app/DictationController.h"
 #include "app/DictationService.h"
-#include "app/LoggingDictationWindows.h"
+#include "app/LoggingHubOpener.h"
 #include "app/Sound.h"
 #include "audio/Recorder.h"
 #include "base/AppFiles.h"
@@ -11,16 +12,20 @@
 #include "history/HistoryStore.h"
 #include "hotkey/HotKeyCenter.h"
 #include "insert/TextInserter.h"
+#include "platform/NoUpdateStatus.h"
 #include "platform/QtScheduler.h"
 #include "platform/linux/ApertiumBackend.h"
 #include "platform/linux/CanberraSoundPlayer.h"
 #include "platform/linux/Cld2LanguageDetector.h"
 #include "platform/linux/KeySourceChooser.h"
+#include "platform/linux/LinuxDesktopSettings.h"
 #include "platform/linux/LinuxInsertionBackend.h"
 #include "platform/linux/LinuxPermissionsProbe.h"
 #include "platform/linux/PocketSphinxBackend.h"
 #include "platform/linux/PulseAudioInput.h"
+#include "platform/linux/X11FloatingWindows.h"
 #include "state/AppState.h"
+#include "state/LoginItem.h"
 #include "state/Prefs.h"
 #include "state/QSettingsStore.h"
 #include "stt/LocalTextTranslator.h"
@@ -31,6 +36,8 @@
 #include "stt/SpeechTranscriber.h"
 #include "stt/WhisperModels.h"
 #include "stt/WhisperTranscriber.h"
+
+#include <QCoreApplication>
 
 namespace vesk {
 
@@ -152,6 +159,21 @@ void AppContext::buildDictation(bool verboseLog) {
     speechAvailability_ = std::make_unique<SpeechAvailability>(speechBackend());
     state_ =
         std::make_unique<AppState>(*prefs_, permissionsProbe(), *speechAvailability_, *scheduler_);
+    loginItem_ = std::make_unique<LoginItem>(*state_, LoginItem::defaultAutostartFolder(),
+                                             QCoreApplication::applicationFilePath());
+    // The tray item comes right after the state, before the dictation's own objects; the
+    // controller it reaches through the menu exists by the time the menu can be used.
+    windows_ = std::make_unique<AppWindows>(AppWindows::Collaborators{
+        .state = *state_,
+        .prefs = *prefs_,
+        .hub = hubOpener(),
+        .updates = updateStatus(),
+        .desktop = desktopSettings(),
+        .floating = floatingWindows(),
+        .pasteLastTranscript = [this] { controller_->insertLastTranscript(); },
+        .quit = [] { QCoreApplication::quit(); },
+    });
+    windows_->installStatusItem();
     sound_ = std::make_unique<Sound>(*prefs_, soundPlayer());
     recorder_ = std::make_unique<Recorder>(audioInput(), scheduler_->clock());
 
@@ -167,7 +189,6 @@ void AppContext::buildDictation(bool verboseLog) {
         << QStringLiteral("Key source: %1 (%2).").arg(keys.source->name(), keys.reason);
     keySource_ = std::move(keys.source);
     hotKeys_ = std::make_unique<HotKeyCenter>(*keySource_, *scheduler_);
-    windows_ = std::make_unique<LoggingDictationWindows>(*prefs_);
 
     controller_ = std::make_unique<DictationController>(DictationController::Collaborators{
         .state = *state_,
@@ -212,6 +233,40 @@ HotKeyCenter& AppContext::hotKeys() {
 DictationWindows& AppContext::windows() {
     Q_ASSERT(windows_);
     return *windows_;
+}
+
+AppWindows& AppContext::appWindows() {
+    Q_ASSERT(windows_);
+    return *windows_;
+}
+
+LoginItem& AppContext::loginItem() {
+    Q_ASSERT(loginItem_);
+    return *loginItem_;
+}
+
+DesktopSettings& AppContext::desktopSettings() {
+    if (!desktopSettings_)
+        desktopSettings_ = std::make_unique<LinuxDesktopSettings>();
+    return *desktopSettings_;
+}
+
+FloatingWindows& AppContext::floatingWindows() {
+    if (!floatingWindows_)
+        floatingWindows_ = std::make_unique<X11FloatingWindows>();
+    return *floatingWindows_;
+}
+
+UpdateStatus& AppContext::updateStatus() {
+    if (!updateStatus_)
+        updateStatus_ = std::make_unique<NoUpdateStatus>();
+    return *updateStatus_;
+}
+
+HubOpener& AppContext::hubOpener() {
+    if (!hubOpener_)
+        hubOpener_ = std::make_unique<LoggingHubOpener>();
+    return *hubOpener_;
 }
 
 DictationController& AppContext::controller() {
