@@ -20,8 +20,10 @@ AppWindows::AppWindows(Collaborators c)
 AppWindows::~AppWindows() = default;
 
 void AppWindows::installStatusItem() {
+    // Asked before the item is there: a panel may be busy reading the new item's menu.
+    const bool trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
     statusItem_->install();
-    if (QSystemTrayIcon::isSystemTrayAvailable())
+    if (trayAvailable)
         return;
     qCInfo(lcApp) << "No system tray on this desktop: the floating bar stays shown; right-click "
                      "it for Vesk's menu (see the README for a tray on GNOME).";

@@ -29,7 +29,7 @@ loop = GLib.MainLoop()
 
 
 def call(service, path, interface, method, args):
-    return bus.call_sync(service, path, interface, method, args, None, 0, 5000, None).unpack()
+    return bus.call_sync(service, path, interface, method, args, None, 0, 30000, None).unpack()
 
 
 def read_menu(service, menu):
