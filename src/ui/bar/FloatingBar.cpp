@@ -17,8 +17,11 @@ namespace vesk {
 namespace {
 
 constexpr double kInset = 3.0;
-constexpr double kPadding = 18.0;
+// The row is centred; it keeps at least this much room to the rim.
+constexpr double kMinimumPadding = 14.0;
+constexpr int kMaximumShrink = 4;
 constexpr double kSpacing = 10.0;
+constexpr double kTightSpacing = 6.0;
 constexpr double kBarWidth = 3.0;
 constexpr double kBarSpacing = 3.0;
 constexpr double kWaveHeight = 22.0;
@@ -129,27 +132,28 @@ void FloatingBar::hideEvent(QHideEvent* event) {
     pulse_.stop();
 }
 
-QFont FloatingBar::labelFont() const {
+namespace {
+
+QFont semibold(int pixelSize) {
     QFont font = QApplication::font();
-    font.setPixelSize(14);
+    font.setPixelSize(pixelSize);
     font.setWeight(QFont::DemiBold);
     return font;
 }
 
-QFont FloatingBar::badgeFont() const {
-    QFont font = QApplication::font();
-    font.setPixelSize(11);
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
+} // namespace
 
-FloatingBar::Layout FloatingBar::layout() const {
+FloatingBar::Layout FloatingBar::layout(int step) const {
+    Layout result;
+    result.labelFont = semibold(14 - step);
+    result.badgeFont = semibold(11 - step / 2);
+    const double spacing = step == 0 ? kSpacing : kTightSpacing;
     // A centred row: name, badge (when there is one), indicator.
-    const QFontMetricsF labelMetrics(labelFont());
+    const QFontMetricsF labelMetrics(result.labelFont);
     const QSizeF labelSize(labelMetrics.horizontalAdvance(label()), labelMetrics.height());
     QSizeF badgeSize;
     if (const std::optional<QString> text = badge()) {
-        const QFontMetricsF metrics(badgeFont());
+        const QFontMetricsF metrics(result.badgeFont);
         badgeSize = QSizeF(metrics.horizontalAdvance(*text) + 2 * kBadgePaddingX,
                            metrics.height() + 2 * kBadgePaddingY);
     }
@@ -158,20 +162,33 @@ FloatingBar::Layout FloatingBar::layout() const {
             ? QSizeF(kDotWidth, 20.0)
             : QSizeF(BarContent::kWaveBars * kBarWidth + (BarContent::kWaveBars - 1) * kBarSpacing,
                      kWaveHeight);
-    double total = labelSize.width() + kSpacing + indicatorSize.width();
+    double total = labelSize.width() + spacing + indicatorSize.width();
     if (!badgeSize.isEmpty())
-        total += badgeSize.width() + kSpacing;
+        total += badgeSize.width() + spacing;
     const double centreY = height() / 2.0;
-    double x = std::max(kInset + kPadding, (width() - total) / 2.0);
-    Layout result;
+    double x = (width() - total) / 2.0;
     result.label = QRectF(QPointF(x, centreY - labelSize.height() / 2.0), labelSize);
-    x += labelSize.width() + kSpacing;
+    x += labelSize.width() + spacing;
     if (!badgeSize.isEmpty()) {
         result.badge = QRectF(QPointF(x, centreY - badgeSize.height() / 2.0), badgeSize);
-        x += badgeSize.width() + kSpacing;
+        x += badgeSize.width() + spacing;
     }
     result.indicator = QRectF(QPointF(x, centreY - indicatorSize.height() / 2.0), indicatorSize);
     return result;
+}
+
+FloatingBar::Layout FloatingBar::layout() const {
+    // The system font here is wider than the one the bar was drawn for: a long badge (EN↔ES)
+    // would push the indicator past the rim, so the row shrinks until it fits.
+    const double left = kInset + kMinimumPadding;
+    const double right = width() - kInset - kMinimumPadding;
+    Layout fitted = layout(0);
+    for (int step = 1; step <= kMaximumShrink; ++step) {
+        if (fitted.label.left() >= left && fitted.indicator.right() <= right)
+            break;
+        fitted = layout(step);
+    }
+    return fitted;
 }
 
 void FloatingBar::paintEvent(QPaintEvent*) {
@@ -184,7 +201,7 @@ void FloatingBar::paintEvent(QPaintEvent*) {
     painter.setClipPath(shape);
     // Qt has no frosted material: a first veil of the night colour stands in for it, so the
     // bar reads the same over light and dark windows, then the night tint itself.
-    painter.fillPath(shape, withAlpha(Brand::night(), 0.55));
+    painter.fillPath(shape, withAlpha(Brand::night(), 0.65));
     painter.fillPath(shape, withAlpha(Brand::night(), 0.72));
     painter.setClipping(false);
     painter.setPen(QPen(withAlpha(Qt::white, 0.08), 1.0));
@@ -192,7 +209,7 @@ void FloatingBar::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(capsule.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
 
     const Layout parts = layout();
-    painter.setFont(labelFont());
+    painter.setFont(parts.labelFont);
     painter.setPen(withAlpha(Qt::white, 0.92));
     painter.drawText(parts.label, Qt::AlignCenter, label());
 
@@ -201,7 +218,7 @@ void FloatingBar::paintEvent(QPaintEvent*) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(withAlpha(Brand::accentB(), 0.16));
         painter.drawRoundedRect(parts.badge, badgeRadius, badgeRadius);
-        painter.setFont(badgeFont());
+        painter.setFont(parts.badgeFont);
         painter.setPen(Brand::accentB());
         painter.drawText(parts.badge, Qt::AlignCenter, *text);
     }

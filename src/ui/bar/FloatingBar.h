@@ -41,6 +41,11 @@ class FloatingBar : public QWidget {
     bool indicatorActive() const;
     // Where the name is drawn, in the bar's coordinates (a click there steps the pin).
     QRectF labelArea() const { return layout().label; }
+    // The whole row: name, badge and indicator.
+    QRectF contentArea() const {
+        const Layout row = layout();
+        return row.label.united(row.badge).united(row.indicator);
+    }
     // The heights the waveform's bars are heading for.
     std::array<double, BarContent::kWaveBars> waveTargets() const;
 
@@ -59,13 +64,16 @@ class FloatingBar : public QWidget {
 
   private:
     struct Layout {
+        QFont labelFont;
+        QFont badgeFont;
         QRectF label;
         QRectF badge;
         QRectF indicator;
     };
+    // The row at the given size step: 0 is the full size, each step a little smaller.
+    Layout layout(int step) const;
+    // The largest row that fits inside the capsule.
     Layout layout() const;
-    QFont labelFont() const;
-    QFont badgeFont() const;
     void follow();
     void stepWave();
     void tap(const QPointF& position);

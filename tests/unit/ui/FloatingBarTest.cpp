@@ -97,6 +97,22 @@ TEST_F(FloatingBarTest, LabelBadgeAndIndicatorFollowThePhase) {
     }
 }
 
+// The widest row (the pair while the target depends on the speech) still fits in the capsule,
+// in whatever font the machine has.
+TEST_F(FloatingBarTest, WidestRowStaysInsideTheCapsule) {
+    FloatingBar& bar = shownBar();
+    prefs->setUsualSpeech(UsualSpeech::detect);
+    state->setPendingMode(OutputMode::write("en"));
+    state->setPhase(Phase::recording);
+    ASSERT_TRUE(bar.badge().has_value());
+    for (const bool dot : {false, true}) {
+        bar.setReduceMotion(dot);
+        const QRectF row = bar.contentArea();
+        EXPECT_GE(row.left(), 3 + 10);
+        EXPECT_LE(row.right(), bar.width() - 3 - 10);
+    }
+}
+
 TEST_F(FloatingBarTest, WaveformFollowsTheLevelWithAFloorWhileRecording) {
     const std::array<double, 5> weights{0.45, 0.8, 1.0, 0.75, 0.5};
     struct Case {
