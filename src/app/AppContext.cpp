@@ -1,9 +1,9 @@
 #include "app/AppContext.h"
 
 #include "app/AppLog.h"
+#include "app/AppWindows.h"
 #include "app/DictationController.h"
 #include "app/DictationService.h"
-#include "app/LoggingDictationWindows.h"
 #include "app/Sound.h"
 #include "audio/Recorder.h"
 #include "base/AppFiles.h"
@@ -11,6 +11,7 @@
 #include "history/HistoryStore.h"
 #include "hotkey/HotKeyCenter.h"
 #include "insert/TextInserter.h"
+#include "platform/NoUpdateStatus.h"
 #include "platform/QtScheduler.h"
 #include "platform/linux/ApertiumBackend.h"
 #include "platform/linux/CanberraSoundPlayer.h"
@@ -22,7 +23,9 @@
 #include "platform/linux/LinuxPermissionsProbe.h"
 #include "platform/linux/PocketSphinxBackend.h"
 #include "platform/linux/PulseAudioInput.h"
+#include "platform/linux/X11FloatingWindows.h"
 #include "state/AppState.h"
+#include "state/LoginItem.h"
 #include "state/PermissionWatch.h"
 #include "state/Permissions.h"
 #include "state/Prefs.h"
@@ -38,6 +41,8 @@
 #include "ui/home/HomePane.h"
 #include "ui/hub/HubWindowController.h"
 #include "ui/onboarding/OnboardingWindow.h"
+
+#include <QCoreApplication>
 
 namespace vesk {
 
@@ -159,8 +164,7 @@ void AppContext::buildDictation(bool verboseLog) {
     speechAvailability_ = std::make_unique<SpeechAvailability>(speechBackend());
     state_ =
         std::make_unique<AppState>(*prefs_, permissionsProbe(), *speechAvailability_, *scheduler_);
-    desktopSettings_ = std::make_unique<LinuxDesktopSettings>();
-    permissions_ = std::make_unique<Permissions>(*state_, *desktopSettings_, *scheduler_);
+    permissions_ = std::make_unique<Permissions>(*state_, desktopSettings(), *scheduler_);
     permissionWatch_ = std::make_unique<PermissionWatch>(*permissions_);
     applicationLauncher_ = std::make_unique<GioApplicationLauncher>();
     // The Hub's panes are built with its window, on its first showing.
@@ -175,6 +179,21 @@ void AppContext::buildDictation(bool verboseLog) {
                                                         .launcher = *applicationLauncher_,
                                                         .clashCheck = {}});
         });
+    loginItem_ = std::make_unique<LoginItem>(*state_, LoginItem::defaultAutostartFolder(),
+                                             QCoreApplication::applicationFilePath());
+    // The tray item comes right after the state, before the dictation's own objects; the
+    // controller it reaches through the menu exists by the time the menu can be used.
+    windows_ = std::make_unique<AppWindows>(AppWindows::Collaborators{
+        .state = *state_,
+        .prefs = *prefs_,
+        .hub = hubOpener(),
+        .updates = updateStatus(),
+        .desktop = desktopSettings(),
+        .floating = floatingWindows(),
+        .pasteLastTranscript = [this] { controller_->insertLastTranscript(); },
+        .quit = [] { QCoreApplication::quit(); },
+    });
+    windows_->installStatusItem();
     sound_ = std::make_unique<Sound>(*prefs_, soundPlayer());
     recorder_ = std::make_unique<Recorder>(audioInput(), scheduler_->clock());
 
@@ -190,7 +209,6 @@ void AppContext::buildDictation(bool verboseLog) {
         << QStringLiteral("Key source: %1 (%2).").arg(keys.source->name(), keys.reason);
     keySource_ = std::move(keys.source);
     hotKeys_ = std::make_unique<HotKeyCenter>(*keySource_, *scheduler_);
-    windows_ = std::make_unique<LoggingDictationWindows>(*prefs_, *hub_);
 
     controller_ = std::make_unique<DictationController>(DictationController::Collaborators{
         .state = *state_,
@@ -237,6 +255,34 @@ DictationWindows& AppContext::windows() {
     return *windows_;
 }
 
+AppWindows& AppContext::appWindows() {
+    Q_ASSERT(windows_);
+    return *windows_;
+}
+
+LoginItem& AppContext::loginItem() {
+    Q_ASSERT(loginItem_);
+    return *loginItem_;
+}
+
+DesktopSettings& AppContext::desktopSettings() {
+    if (!desktopSettings_)
+        desktopSettings_ = std::make_unique<LinuxDesktopSettings>();
+    return *desktopSettings_;
+}
+
+FloatingWindows& AppContext::floatingWindows() {
+    if (!floatingWindows_)
+        floatingWindows_ = std::make_unique<X11FloatingWindows>();
+    return *floatingWindows_;
+}
+
+UpdateStatus& AppContext::updateStatus() {
+    if (!updateStatus_)
+        updateStatus_ = std::make_unique<NoUpdateStatus>();
+    return *updateStatus_;
+}
+
 DictationController& AppContext::controller() {
     Q_ASSERT(controller_);
     return *controller_;
@@ -255,6 +301,10 @@ Permissions& AppContext::permissions() {
 HubWindowController& AppContext::hub() {
     Q_ASSERT(hub_);
     return *hub_;
+}
+
+HubOpener& AppContext::hubOpener() {
+    return hub();
 }
 
 OnboardingWindow& AppContext::onboarding() {

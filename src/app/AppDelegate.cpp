@@ -6,6 +6,7 @@
 #include "app/DictationService.h"
 #include "app/DictationWindows.h"
 #include "state/AppState.h"
+#include "state/LoginItem.h"
 #include "state/Prefs.h"
 #include "ui/onboarding/OnboardingWindow.h"
 
@@ -31,8 +32,13 @@ void AppDelegate::start() {
     }
 
     context_.state().refreshPermissions();
+    // The preference follows the system: the user may have removed the autostart entry while
+    // Vesk was not running. Only the preference changes here; the entry is left as it is.
+    const bool startsAtLogin = context_.loginItem().enabled();
+    if (prefs.launchAtLogin() != startsAtLogin)
+        prefs.setLaunchAtLogin(startsAtLogin);
     // The floating bar starts shown only when the user keeps it always shown.
-    context_.windows().onBarVisibilityChange(prefs.showBarAlways());
+    context_.windows().onBarVisibilityChange(false);
     if (prefs.onboardingComplete()) {
         controller.armWithRetry();
         return;

@@ -10,7 +10,7 @@
 #include "state/ShortcutClash.h"
 #include "ui/brand/Brand.h"
 
-#include "UiFixture.h"
+#include "HubFixture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -24,7 +24,7 @@ namespace {
 
 using Request = FakeDesktopSettings::Request;
 
-class HomePaneTest : public UiFixture {
+class HomePaneTest : public HubFixture {
   protected:
     HomePane& makePane() {
         pane = std::make_unique<HomePane>(HomePane::Collaborators{

@@ -7,7 +7,7 @@
 
 #include "ui/brand/Brand.h"
 
-#include "UiFixture.h"
+#include "HubFixture.h"
 
 #include <QLabel>
 #include <QScreen>
@@ -15,7 +15,7 @@
 namespace vesk {
 namespace {
 
-class HubTest : public UiFixture {
+class HubTest : public HubFixture {
   protected:
     // Panes that say which section they are.
     std::unique_ptr<HubWindowController> makeController() {

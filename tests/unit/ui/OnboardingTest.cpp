@@ -1,7 +1,7 @@
 #include "ui/onboarding/OnboardingSteps.h"
 #include "ui/onboarding/OnboardingWindow.h"
 
-#include "UiFixture.h"
+#include "HubFixture.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -14,7 +14,7 @@ namespace {
 
 using Request = FakeDesktopSettings::Request;
 
-class OnboardingTest : public UiFixture {
+class OnboardingTest : public HubFixture {
   protected:
     OnboardingWindow& makeWindow() {
         window = std::make_unique<OnboardingWindow>(OnboardingWindow::Collaborators{
@@ -58,8 +58,8 @@ TEST_F(OnboardingTest, AllGrantedWalksThroughWithoutPromptsAndFinishingOpensTheH
     EXPECT_GE(armed, 1);
     EXPECT_FALSE(onboarding.isVisible());
     EXPECT_FALSE(permissions->isWatching());
-    ASSERT_EQ(hub.shown.size(), 1u);
-    EXPECT_EQ(hub.shown.front(), HubSection::home);
+    ASSERT_EQ(hub.requests.size(), 1u);
+    EXPECT_EQ(hub.requests.front(), HubSection::home);
 }
 
 TEST_F(OnboardingTest, StepTitlesAndPrimaryTitlesWhenNothingIsGranted) {

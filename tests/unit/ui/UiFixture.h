@@ -1,21 +1,19 @@
 #pragma once
 
-#include "history/HistoryStore.h"
 #include "state/AppState.h"
-#include "state/PermissionWatch.h"
-#include "state/Permissions.h"
 #include "state/Prefs.h"
 #include "ui/hub/HubSection.h"
+#include "ui/tray/StatusMenuActions.h"
 
-#include "fakes/FakeApplicationLauncher.h"
 #include "fakes/FakeDesktopSettings.h"
+#include "fakes/FakeFloatingWindows.h"
 #include "fakes/FakeLanguageAvailability.h"
 #include "fakes/FakePermissionsProbe.h"
+#include "fakes/FakeUpdateStatus.h"
 #include "fakes/ManualClock.h"
 #include "fakes/MemorySettingsStore.h"
-#include "support/TestEnvironment.h"
 
-#include <QUuid>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -23,46 +21,41 @@
 
 namespace vesk {
 
-// Records the sections the Hub was asked to show.
-struct RecordingHubOpener final : HubOpener {
-    void show(std::optional<HubSection> section) override { shown.push_back(section); }
-    std::vector<std::optional<HubSection>> shown;
+// Records which sections the Hub was asked for (nothing: the last one).
+class RecordingHubOpener final : public HubOpener {
+  public:
+    void show(std::optional<HubSection> section = std::nullopt) override {
+        requests.push_back(section);
+    }
+    std::vector<std::optional<HubSection>> requests;
 };
 
-// The core objects the windows observe, over fakes: every language in use installed, every
-// permission granted, an empty history in a fresh file, the clock standing still.
+class RecordingMenuActions final : public StatusMenuActions {
+  public:
+    void pasteLastTranscript() override { calls << QStringLiteral("paste"); }
+    void quit() override { calls << QStringLiteral("quit"); }
+    QStringList calls;
+};
+
+// The state and preferences the windows observe, over fakes; the pair is es/en.
 class UiFixture : public ::testing::Test {
   protected:
-    UiFixture() : prefs(store, kRecommendedModel) {
-        languages.installed = prefs.resolvedLanguageIDs();
-        state = std::make_unique<AppState>(prefs, probe, languages, clock);
-        languages.finishScan();
-        permissions = std::make_unique<Permissions>(*state, desktop, clock);
-        watch = std::make_unique<PermissionWatch>(*permissions);
-        history = std::make_unique<HistoryStore>(
-            testenv::root() + "/" + QUuid::createUuid().toString(QUuid::WithoutBraces) +
-                "/history.json",
-            [this] { return now; });
-    }
-
-    // Grants as given, read at once as the watcher would.
-    void grant(bool microphone, bool speech, bool accessibility) {
-        probe.grants = {microphone, speech, accessibility};
-        state->refreshPermissions();
+    UiFixture() {
+        prefs = std::make_unique<Prefs>(store, QStringLiteral("ggml-base"));
+        state = std::make_unique<AppState>(*prefs, permissions, languages, clock);
     }
 
     MemorySettingsStore store;
-    Prefs prefs;
-    FakePermissionsProbe probe;
+    std::unique_ptr<Prefs> prefs;
+    FakePermissionsProbe permissions;
     FakeLanguageAvailability languages;
     ManualClock clock;
-    FakeDesktopSettings desktop;
-    FakeApplicationLauncher launcher;
-    QDateTime now = QDateTime(QDate(2026, 3, 14), QTime(9, 26), Qt::UTC);
     std::unique_ptr<AppState> state;
-    std::unique_ptr<Permissions> permissions;
-    std::unique_ptr<PermissionWatch> watch;
-    std::unique_ptr<HistoryStore> history;
+    FakeDesktopSettings desktop;
+    FakeFloatingWindows floating;
+    FakeUpdateStatus updates;
+    RecordingHubOpener hub;
+    RecordingMenuActions actions;
 };
 
 } // namespace vesk
