@@ -2,6 +2,7 @@
 
 #include "history/HistoryStore.h"
 #include "state/Prefs.h"
+#include "ui/brand/Brand.h"
 #include "ui/home/HistoryRow.h"
 #include "ui/style/Card.h"
 #include "ui/style/Style.h"
@@ -29,9 +30,9 @@ HistoryList::HistoryList(HistoryStore& history, Prefs& prefs, QWidget* parent)
     clear_->setFlat(true);
     clear_->setAutoDefault(false);
     clear_->setCursor(Qt::PointingHandCursor);
-    clear_->setStyleSheet(
-        QStringLiteral("QPushButton { color: #2F7BFF; border: none; padding: "
-                       "0 2px; } QPushButton:hover { text-decoration: underline; }"));
+    clear_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 0 2px; }"
+                                         "QPushButton:hover { text-decoration: underline; }")
+                              .arg(Brand::accentA().name()));
     header->addWidget(clear_);
     column->addLayout(header);
 

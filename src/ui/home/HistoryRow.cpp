@@ -65,8 +65,13 @@ HistoryRow::HistoryRow(const HistoryItem& item, HistoryStore& history, QWidget* 
         badge_ = Style::label(item.targetLanguage->toUpper(), 10, QFont::DemiBold,
                               Style::Tone::accentB, this, false);
         badge_->setContentsMargins(5, 1, 5, 1);
+        // A capsule of the accent at 14 %.
+        const QColor fill = Brand::accentB();
         badge_->setStyleSheet(
-            QStringLiteral("background: rgba(26, 166, 160, 36); border-radius: 7px;"));
+            QStringLiteral("background: rgba(%1, %2, %3, 36); border-radius: 7px;")
+                .arg(fill.red())
+                .arg(fill.green())
+                .arg(fill.blue()));
         meta->addWidget(badge_);
     }
     meta->addStretch();
