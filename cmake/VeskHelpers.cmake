@@ -17,14 +17,16 @@ function(vesk_library name)
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
 endfunction()
 
-# vesk_test(NAME LABEL label [GUI|WIDGETS] [RESOURCE_LOCK name] SOURCES file... DEPS dep...): one test
+# vesk_test(NAME LABEL label [GUI|WIDGETS] [RESOURCE_LOCK name] [ENVIRONMENT VAR=value...]
+# SOURCES file... DEPS dep...): one test
 # executable, registered test by test with CTest. The shared test main isolates the user's
 # folders; with GUI it runs the tests under a QGuiApplication on the X display (clipboard), with
 # WIDGETS under a QApplication on the offscreen platform (windows). Tests
 # that share a RESOURCE_LOCK never run at the same time (such as those that press keys on the
-# test desktop).
+# test desktop). ENVIRONMENT sets variables for the test runs (QT_QPA_PLATFORM=xcb: the widget
+# tests that need the real X server).
 function(vesk_test name)
-    cmake_parse_arguments(ARG "GUI;WIDGETS" "LABEL;RESOURCE_LOCK" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;WIDGETS" "LABEL;RESOURCE_LOCK" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
     vesk_absolute_sources(sources ${ARG_SOURCES})
     add_executable(${name} ${sources})
     if(ARG_GUI)
@@ -37,6 +39,9 @@ function(vesk_test name)
     set(properties LABELS "${ARG_LABEL}")
     if(ARG_RESOURCE_LOCK)
         list(APPEND properties RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+    endif()
+    if(ARG_ENVIRONMENT)
+        list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
     endif()
     gtest_discover_tests(${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -1,9 +1,9 @@
 #include "app/AppContext.h"
 
 #include "app/AppLog.h"
+#include "app/AppWindows.h"
 #include "app/DictationController.h"
 #include "app/DictationService.h"
-#include "app/LoggingDictationWindows.h"
 #include "app/Sound.h"
 #include "audio/Recorder.h"
 #include "base/AppFiles.h"
@@ -11,16 +11,23 @@
 #include "history/HistoryStore.h"
 #include "hotkey/HotKeyCenter.h"
 #include "insert/TextInserter.h"
+#include "platform/NoUpdateStatus.h"
 #include "platform/QtScheduler.h"
 #include "platform/linux/ApertiumBackend.h"
 #include "platform/linux/CanberraSoundPlayer.h"
 #include "platform/linux/Cld2LanguageDetector.h"
+#include "platform/linux/GioApplicationLauncher.h"
 #include "platform/linux/KeySourceChooser.h"
+#include "platform/linux/LinuxDesktopSettings.h"
 #include "platform/linux/LinuxInsertionBackend.h"
 #include "platform/linux/LinuxPermissionsProbe.h"
 #include "platform/linux/PocketSphinxBackend.h"
 #include "platform/linux/PulseAudioInput.h"
+#include "platform/linux/X11FloatingWindows.h"
 #include "state/AppState.h"
+#include "state/LoginItem.h"
+#include "state/PermissionWatch.h"
+#include "state/Permissions.h"
 #include "state/Prefs.h"
 #include "state/QSettingsStore.h"
 #include "stt/LocalTextTranslator.h"
@@ -31,6 +38,11 @@
 #include "stt/SpeechTranscriber.h"
 #include "stt/WhisperModels.h"
 #include "stt/WhisperTranscriber.h"
+#include "ui/home/HomePane.h"
+#include "ui/hub/HubWindowController.h"
+#include "ui/onboarding/OnboardingWindow.h"
+
+#include <QCoreApplication>
 
 namespace vesk {
 
@@ -152,6 +164,36 @@ void AppContext::buildDictation(bool verboseLog) {
     speechAvailability_ = std::make_unique<SpeechAvailability>(speechBackend());
     state_ =
         std::make_unique<AppState>(*prefs_, permissionsProbe(), *speechAvailability_, *scheduler_);
+    permissions_ = std::make_unique<Permissions>(*state_, desktopSettings(), *scheduler_);
+    permissionWatch_ = std::make_unique<PermissionWatch>(*permissions_);
+    applicationLauncher_ = std::make_unique<GioApplicationLauncher>();
+    // The Hub's panes are built with its window, on its first showing.
+    hub_ = std::make_unique<HubWindowController>(
+        *state_, *prefs_, *permissionWatch_, [this](HubSection section) -> QWidget* {
+            if (section != HubSection::home)
+                return nullptr;
+            return new HomePane(HomePane::Collaborators{.state = *state_,
+                                                        .prefs = *prefs_,
+                                                        .history = *history_,
+                                                        .permissions = *permissions_,
+                                                        .launcher = *applicationLauncher_,
+                                                        .clashCheck = {}});
+        });
+    loginItem_ = std::make_unique<LoginItem>(*state_, LoginItem::defaultAutostartFolder(),
+                                             QCoreApplication::applicationFilePath());
+    // The tray item comes right after the state, before the dictation's own objects; the
+    // controller it reaches through the menu exists by the time the menu can be used.
+    windows_ = std::make_unique<AppWindows>(AppWindows::Collaborators{
+        .state = *state_,
+        .prefs = *prefs_,
+        .hub = hubOpener(),
+        .updates = updateStatus(),
+        .desktop = desktopSettings(),
+        .floating = floatingWindows(),
+        .pasteLastTranscript = [this] { controller_->insertLastTranscript(); },
+        .quit = [] { QCoreApplication::quit(); },
+    });
+    windows_->installStatusItem();
     sound_ = std::make_unique<Sound>(*prefs_, soundPlayer());
     recorder_ = std::make_unique<Recorder>(audioInput(), scheduler_->clock());
 
@@ -167,7 +209,6 @@ void AppContext::buildDictation(bool verboseLog) {
         << QStringLiteral("Key source: %1 (%2).").arg(keys.source->name(), keys.reason);
     keySource_ = std::move(keys.source);
     hotKeys_ = std::make_unique<HotKeyCenter>(*keySource_, *scheduler_);
-    windows_ = std::make_unique<LoggingDictationWindows>(*prefs_);
 
     controller_ = std::make_unique<DictationController>(DictationController::Collaborators{
         .state = *state_,
@@ -186,7 +227,7 @@ void AppContext::buildDictation(bool verboseLog) {
         .cleanupExecutor = {},
         .verboseLog = verboseLog,
     });
-    dictationService_ = std::make_unique<DictationService>(*controller_);
+    dictationService_ = std::make_unique<DictationService>(*controller_, *hub_);
 }
 
 AppState& AppContext::state() {
@@ -214,6 +255,34 @@ DictationWindows& AppContext::windows() {
     return *windows_;
 }
 
+AppWindows& AppContext::appWindows() {
+    Q_ASSERT(windows_);
+    return *windows_;
+}
+
+LoginItem& AppContext::loginItem() {
+    Q_ASSERT(loginItem_);
+    return *loginItem_;
+}
+
+DesktopSettings& AppContext::desktopSettings() {
+    if (!desktopSettings_)
+        desktopSettings_ = std::make_unique<LinuxDesktopSettings>();
+    return *desktopSettings_;
+}
+
+FloatingWindows& AppContext::floatingWindows() {
+    if (!floatingWindows_)
+        floatingWindows_ = std::make_unique<X11FloatingWindows>();
+    return *floatingWindows_;
+}
+
+UpdateStatus& AppContext::updateStatus() {
+    if (!updateStatus_)
+        updateStatus_ = std::make_unique<NoUpdateStatus>();
+    return *updateStatus_;
+}
+
 DictationController& AppContext::controller() {
     Q_ASSERT(controller_);
     return *controller_;
@@ -222,6 +291,36 @@ DictationController& AppContext::controller() {
 DictationService& AppContext::dictationService() {
     Q_ASSERT(dictationService_);
     return *dictationService_;
+}
+
+Permissions& AppContext::permissions() {
+    Q_ASSERT(permissions_);
+    return *permissions_;
+}
+
+HubWindowController& AppContext::hub() {
+    Q_ASSERT(hub_);
+    return *hub_;
+}
+
+HubOpener& AppContext::hubOpener() {
+    return hub();
+}
+
+OnboardingWindow& AppContext::onboarding() {
+    Q_ASSERT(controller_);
+    if (!onboarding_) {
+        DictationController& controller = *controller_;
+        onboarding_ = std::make_unique<OnboardingWindow>(OnboardingWindow::Collaborators{
+            .state = *state_,
+            .prefs = *prefs_,
+            .permissions = *permissions_,
+            .watch = *permissionWatch_,
+            .hub = *hub_,
+            .armHotKeys = [&controller] { controller.armWithRetry(); },
+        });
+    }
+    return *onboarding_;
 }
 
 } // namespace vesk

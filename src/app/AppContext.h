@@ -6,17 +6,27 @@
 namespace vesk {
 
 class AppState;
+class ApplicationLauncher;
+class AppWindows;
 class AudioInput;
 class DictationController;
 class DictationService;
+class DesktopSettings;
 class DictationWindows;
+class FloatingWindows;
+class HubOpener;
+class HubWindowController;
 class HistoryStore;
 class HotKeyCenter;
 class LinuxInsertionBackend;
 class LocalTranslator;
+class LoginItem;
 class KeyEventSource;
 class LanguageDetector;
 class MultiLocaleRecognizer;
+class OnboardingWindow;
+class PermissionWatch;
+class Permissions;
 class PermissionsProbe;
 class Prefs;
 class QtScheduler;
@@ -31,6 +41,7 @@ class SpeechTranscriber;
 class TextInserter;
 class TextTranslator;
 class TranslationBackend;
+class UpdateStatus;
 class WhisperTranscriber;
 class WordDictionary;
 
@@ -73,11 +84,19 @@ class AppContext {
     WhisperTranscriber& whisper();
     SpeechTranscriber& transcriber();
 
+    // The desktop's settings (and the reduce-motion wish), the floating windows' hints and the
+    // updates (none yet).
+    DesktopSettings& desktopSettings();
+    FloatingWindows& floatingWindows();
+    UpdateStatus& updateStatus();
+
     // Builds what a dictation needs, in the order it is needed: the application state (which
-    // reads the permissions and scans the languages), the sounds, the recorder, the recogniser
-    // (its models loaded and warmed on its workers at once), the inserter, the key source and
-    // the hotkey center, then the controller that joins them and its D-Bus service. The hotkeys
-    // are not armed here: the app decides that. `verboseLog`: the dictation log shows the text.
+    // reads the permissions and scans the languages), the login item, the windows (the tray
+    // item is installed at once; the floating bar is made when first shown), the sounds, the
+    // recorder, the recogniser (its models loaded and warmed on its workers at once), the inserter,
+    // the key source and the hotkey center, then the controller that joins them and its D-Bus
+    // service. The hotkeys are not armed here: the app decides that. `verboseLog`: the dictation
+    // log shows the text.
     void buildDictation(bool verboseLog);
 
     // The dictation's objects; buildDictation() must have run.
@@ -86,8 +105,17 @@ class AppContext {
     KeyEventSource& keySource();
     HotKeyCenter& hotKeys();
     DictationWindows& windows();
+    AppWindows& appWindows();
+    LoginItem& loginItem();
     DictationController& controller();
     DictationService& dictationService();
+    // Where the grants are asked for and fixed, and the watcher the open windows share.
+    Permissions& permissions();
+    // The Hub window's owner (the window itself is built when first shown).
+    HubWindowController& hub();
+    HubOpener& hubOpener();
+    // The first-run walkthrough, built on first use.
+    OnboardingWindow& onboarding();
 
   private:
     std::unique_ptr<QtScheduler> scheduler_;
@@ -107,19 +135,28 @@ class AppContext {
     std::unique_ptr<MultiLocaleRecognizer> recognizer_;
     std::unique_ptr<WhisperTranscriber> whisper_;
     std::unique_ptr<SpeechTranscriber> transcriber_;
+    std::unique_ptr<DesktopSettings> desktopSettings_;
+    std::unique_ptr<FloatingWindows> floatingWindows_;
+    std::unique_ptr<UpdateStatus> updateStatus_;
 
     // The dictation, in creation order; destroyed in reverse, so the controller (which deletes
     // its recordings) goes before everything it uses.
     std::unique_ptr<SpeechAvailability> speechAvailability_;
     std::unique_ptr<AppState> state_;
+    std::unique_ptr<Permissions> permissions_;
+    std::unique_ptr<PermissionWatch> permissionWatch_;
+    std::unique_ptr<ApplicationLauncher> applicationLauncher_;
+    std::unique_ptr<HubWindowController> hub_;
+    std::unique_ptr<LoginItem> loginItem_;
+    std::unique_ptr<AppWindows> windows_;
     std::unique_ptr<Sound> sound_;
     std::unique_ptr<Recorder> recorder_;
     std::unique_ptr<TextTranslator> dictationTranslator_;
     std::unique_ptr<KeyEventSource> keySource_;
     std::unique_ptr<HotKeyCenter> hotKeys_;
-    std::unique_ptr<DictationWindows> windows_;
     std::unique_ptr<DictationController> controller_;
     std::unique_ptr<DictationService> dictationService_;
+    std::unique_ptr<OnboardingWindow> onboarding_;
 };
 
 } // namespace vesk

@@ -6,7 +6,9 @@
 #include "app/DictationService.h"
 #include "app/DictationWindows.h"
 #include "state/AppState.h"
+#include "state/LoginItem.h"
 #include "state/Prefs.h"
+#include "ui/onboarding/OnboardingWindow.h"
 
 namespace vesk {
 
@@ -30,19 +32,21 @@ void AppDelegate::start() {
     }
 
     context_.state().refreshPermissions();
+    // The preference follows the system: the user may have removed the autostart entry while
+    // Vesk was not running. Only the preference changes here; the entry is left as it is.
+    const bool startsAtLogin = context_.loginItem().enabled();
+    if (prefs.launchAtLogin() != startsAtLogin)
+        prefs.setLaunchAtLogin(startsAtLogin);
     // The floating bar starts shown only when the user keeps it always shown.
-    context_.windows().onBarVisibilityChange(prefs.showBarAlways());
+    context_.windows().onBarVisibilityChange(false);
     if (prefs.onboardingComplete()) {
         controller.armWithRetry();
         return;
     }
     // Until onboarding has been through its steps the hotkeys stay unarmed; the onboarding
     // window arms them when it is done.
-    qCInfo(lcApp).noquote()
-        << QStringLiteral("Hotkeys not armed: onboarding is not complete. Vesk has no onboarding "
-                          "window yet; set onboardingComplete=true under [General] in %1 to arm "
-                          "them.")
-               .arg(context_.settingsFile());
+    qCInfo(lcApp) << "Hotkeys not armed until onboarding is complete: showing the walkthrough.";
+    context_.onboarding().present();
 }
 
 void AppDelegate::stop() {

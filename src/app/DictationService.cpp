@@ -1,10 +1,12 @@
 #include "app/DictationService.h"
 
 #include "app/DictationController.h"
+#include "ui/hub/HubSection.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusError>
+#include <QDBusMessage>
 
 namespace vesk {
 
@@ -21,8 +23,18 @@ DictationService::Claim DictationService::claimName(QString* problem) {
     return Claim::taken;
 }
 
-DictationService::DictationService(DictationController& controller, QObject* parent)
-    : QObject(parent), controller_(controller) {
+DictationService::DictationService(DictationController& controller, HubOpener& hub, QObject* parent)
+    : QObject(parent), controller_(controller), hub_(hub) {
+}
+
+bool DictationService::showRunningHub(QString* problem) {
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+        kServiceName, kObjectPath, kInterface, QStringLiteral("ShowHub")));
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        *problem = reply.errorMessage();
+        return false;
+    }
+    return true;
 }
 
 bool DictationService::publish(QString* problem) {
@@ -52,6 +64,10 @@ void DictationService::Cancel() {
 
 void DictationService::InsertLastTranscript() {
     controller_.insertLastTranscript(DictationController::Trigger::control);
+}
+
+void DictationService::ShowHub() {
+    hub_.show();
 }
 
 } // namespace vesk

@@ -6,6 +6,7 @@
 namespace vesk {
 
 class DictationController;
+class HubOpener;
 
 // Vesk's control interface on the session bus, for desktops where an ordinary application
 // cannot watch a key (Wayland) and for scripts: the compositor binds the key's press to
@@ -18,6 +19,8 @@ class DictationController;
 //   ToggleHandsFree()        starts a hands-free dictation, or finishes the one recording
 //   Cancel()                 throws the recording away, as Esc does
 //   InsertLastTranscript()   writes the newest history entry again
+//   ShowHub()                brings the Hub window forward on the section it showed last (a
+//                            second `vesk` started while one runs calls it)
 class DictationService : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.vesk.Vesk")
@@ -30,7 +33,10 @@ class DictationService : public QObject {
     // Asks the session bus for the service name; `taken` when another Vesk holds it.
     static Claim claimName(QString* problem);
 
-    explicit DictationService(DictationController& controller, QObject* parent = nullptr);
+    DictationService(DictationController& controller, HubOpener& hub, QObject* parent = nullptr);
+    // Asks the Vesk that holds the name to show its Hub; false (with the reason) when it could
+    // not be reached.
+    static bool showRunningHub(QString* problem);
     // Puts the object on the session bus; false (with the reason) when it cannot.
     bool publish(QString* problem);
 
@@ -40,9 +46,11 @@ class DictationService : public QObject {
     Q_SCRIPTABLE void ToggleHandsFree();
     Q_SCRIPTABLE void Cancel();
     Q_SCRIPTABLE void InsertLastTranscript();
+    Q_SCRIPTABLE void ShowHub();
 
   private:
     DictationController& controller_;
+    HubOpener& hub_;
 };
 
 } // namespace vesk

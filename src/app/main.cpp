@@ -53,6 +53,9 @@ int main(int argc, char** argv) {
         break;
     case DictationService::Claim::taken:
         QTextStream(stdout) << "Vesk is already running.\n";
+        // The running one brings its Hub forward instead.
+        if (!DictationService::showRunningHub(&problem))
+            qCInfo(lcApp).noquote() << "Could not ask it to show its window:" << problem;
         return 0;
     case DictationService::Claim::noBus:
         qCInfo(lcApp).noquote()

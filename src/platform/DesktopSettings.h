@@ -17,6 +17,10 @@ class DesktopSettings {
     // Shows the desktop's settings for `place`, or Vesk's own instructions where the desktop has
     // no such settings. Returns at once.
     virtual void open(SettingsPlace place) = 0;
+
+    // The user asked the desktop for fewer animations: moving indicators give way to calmer ones.
+    // Read fresh on every call.
+    virtual bool reduceMotion() const = 0;
 };
 
 } // namespace vesk

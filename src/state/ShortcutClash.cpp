@@ -58,6 +58,11 @@ bool claudeInstalled(const QString& configDirectory, const QStringList& applicat
     return false;
 }
 
+QStringList desktopEntryIds() {
+    return {"claude-desktop.desktop", "claude.desktop", "com.anthropic.claude-desktop.desktop",
+            "com.anthropic.claudefordesktop.desktop", "claude_desktop.desktop"};
+}
+
 bool check(bool usesOptionKey) {
     const QStringList applications =
         QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);

@@ -26,6 +26,9 @@ QString configPath();
 // holds its desktop entry.
 bool claudeInstalled(const QString& configDirectory, const QStringList& applicationDirectories);
 
+// The desktop entries the packagings of Claude install, for starting it.
+QStringList desktopEntryIds();
+
 // The whole check on this user's folders, as the Home pane's banner asks for it.
 bool check(bool usesOptionKey);
 

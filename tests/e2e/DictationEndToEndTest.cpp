@@ -385,4 +385,24 @@ TEST_F(DictationEndToEndTest, OneVeskControlsAndStopsCleanly) {
     EXPECT_TRUE(history().isEmpty());
 }
 
+// The tray menu's "Quit Vesk", clicked the way a panel clicks it (over D-Bus), ends Vesk the
+// way SIGTERM does: hotkeys released, then exit.
+TEST_F(DictationEndToEndTest, QuitInTheTrayMenuStopsTheHotkeysAndEnds) {
+    Child host;
+    ASSERT_TRUE(host.start("/usr/bin/python3", {VESK_TRAY_HOST, "--on-enter", "Quit Vesk"}));
+    ASSERT_FALSE(host.waitFor(QRegularExpression("watching"), 10).isEmpty())
+        << host.output().toStdString();
+    startVesk();
+    ASSERT_FALSE(host.waitFor(QRegularExpression("menu \\[.*Quit Vesk"), 10).isEmpty())
+        << host.output().toStdString();
+    EXPECT_FALSE(vesk.output().contains("No system tray"));
+    host.process().write("go\n");
+    ASSERT_FALSE(host.waitFor(QRegularExpression("clicked Quit Vesk"), 10).isEmpty())
+        << host.output().toStdString();
+    ASSERT_TRUE(vesk.process().waitForFinished(10000)) << vesk.output().toStdString();
+    EXPECT_EQ(vesk.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(vesk.process().exitCode(), 0);
+    EXPECT_TRUE(vesk.output().contains("Stopped: hotkeys released")) << vesk.output().toStdString();
+}
+
 } // namespace

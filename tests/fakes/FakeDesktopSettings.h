@@ -21,8 +21,10 @@ class FakeDesktopSettings final : public DesktopSettings {
         return true;
     }
     void open(SettingsPlace place) override { calls.push_back({Request::open, place}); }
+    bool reduceMotion() const override { return reducedMotion; }
 
     std::vector<Call> calls;
+    bool reducedMotion = false;
 };
 
 } // namespace vesk

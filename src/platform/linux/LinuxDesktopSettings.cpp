@@ -3,7 +3,9 @@
 #include "platform/linux/LinuxDesktopSettings.h"
 
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
+#include <optional>
 
 namespace vesk {
 
@@ -26,6 +28,38 @@ QString readmeSection(SettingsPlace place) {
         return QStringLiteral("adding-languages");
     }
     return QString();
+}
+
+// GNOME's switch, when its schema is installed (g_settings_new aborts on a missing schema).
+std::optional<bool> gnomeAnimationsEnabled() {
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    if (!source)
+        return std::nullopt;
+    GSettingsSchema* schema =
+        g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE);
+    if (!schema)
+        return std::nullopt;
+    std::optional<bool> enabled;
+    if (g_settings_schema_has_key(schema, "enable-animations")) {
+        GSettings* settings = g_settings_new_full(schema, nullptr, nullptr);
+        enabled = g_settings_get_boolean(settings, "enable-animations") != FALSE;
+        g_object_unref(settings);
+    }
+    g_settings_schema_unref(schema);
+    return enabled;
+}
+
+// KDE turns animations off with an animation speed of zero.
+bool kdeAnimationsOff() {
+    const QString file =
+        QStandardPaths::locate(QStandardPaths::GenericConfigLocation, QStringLiteral("kdeglobals"));
+    if (file.isEmpty())
+        return false;
+    QSettings globals(file, QSettings::IniFormat);
+    bool ok = false;
+    const double factor =
+        globals.value(QStringLiteral("KDE/AnimationDurationFactor")).toDouble(&ok);
+    return ok && factor <= 0.0;
 }
 
 } // namespace
@@ -91,6 +125,13 @@ void LinuxDesktopSettings::open(SettingsPlace place) {
         });
     if (!command.program.isEmpty())
         QProcess::startDetached(command.program, command.arguments);
+}
+
+bool LinuxDesktopSettings::reduceMotion() const {
+    if (onDesktop(qEnvironmentVariable("XDG_CURRENT_DESKTOP"), "KDE"))
+        return kdeAnimationsOff();
+    const std::optional<bool> animations = gnomeAnimationsEnabled();
+    return animations.has_value() && !*animations;
 }
 
 } // namespace vesk

@@ -28,6 +28,8 @@ class LinuxDesktopSettings final : public DesktopSettings {
 
     bool enableAccessibility() override;
     void open(SettingsPlace place) override;
+    // GNOME's "enable-animations" switched off, or KDE's animation speed at zero.
+    bool reduceMotion() const override;
 
     // The command that shows `place` on the desktop named by `desktops` (XDG_CURRENT_DESKTOP, a
     // colon-separated list) with the programs `installed` says are there. No program when

@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QPixmap>
 
 namespace vesk::Brand {
@@ -79,6 +80,11 @@ QImage statusImage(const QColor& ink, qreal devicePixelRatio) {
 
 QImage statusImageWithBadge(const QColor& ink, qreal devicePixelRatio) {
     return glyphImage(ink, devicePixelRatio, true);
+}
+
+QColor glyphInk(const QPalette& panel) {
+    const bool darkPanel = panel.color(QPalette::Window).lightness() < 128;
+    return darkPanel ? QColor(Qt::white) : QColor(28, 28, 30);
 }
 
 QIcon statusIcon(const QColor& ink, bool badge) {

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QPainter;
+class QPalette;
 
 namespace vesk::Brand {
 
@@ -31,6 +32,10 @@ void paintStatusGlyph(QPainter& painter, const QRectF& rect, const QColor& ink, 
 // The glyph as an image of kStatusGlyphSize at the given device pixel ratio.
 QImage statusImage(const QColor& ink, qreal devicePixelRatio = 1.0);
 QImage statusImageWithBadge(const QColor& ink, qreal devicePixelRatio = 1.0);
+
+// The glyph's own ink on a panel drawn in `panel`'s window colour: white on a dark panel, near
+// black on a light one. The status item uses it while no phase colours the glyph.
+QColor glyphInk(const QPalette& panel);
 
 // A tray icon: the glyph centred in square pixmaps of the sizes panels ask for.
 QIcon statusIcon(const QColor& ink, bool badge);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace vesk {
+
+// What the desktop does for a window that floats above the others, such as the floating bar,
+// beyond what Qt's window flags say. Main thread.
+class FloatingWindows {
+  public:
+    virtual ~FloatingWindows() = default;
+
+    // Asks the window manager to show the native window `windowId` on every workspace and to
+    // leave it out of the taskbar and the pager. Called before each show: window managers forget
+    // these wishes when a window is hidden.
+    virtual void showOnEveryWorkspace(quintptr windowId) = 0;
+
+    // Whether a compositor draws windows with their transparency; without one, the transparent
+    // parts of a window show black and the window must cut its own shape.
+    virtual bool compositing() const = 0;
+};
+
+} // namespace vesk

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "history/HistoryItem.h"
+#include "ui/style/Card.h"
+
+#include <QEnterEvent>
+
+class QLabel;
+class QToolButton;
+
+namespace vesk {
+
+class HistoryStore;
+
+// One recent transcript: its text (selectable), its date and, for a dictation written in the
+// other language, that language's code. Copy and Delete appear while the pointer is over it.
+class HistoryRow : public Card {
+    Q_OBJECT
+  public:
+    HistoryRow(const HistoryItem& item, HistoryStore& history, QWidget* parent = nullptr);
+
+    const HistoryItem& item() const { return item_; }
+    bool hovering() const { return hovering_; }
+    QToolButton* copyButton() const { return copy_; }
+    QToolButton* deleteButton() const { return delete_; }
+    // Nothing for an item without a target language.
+    QLabel* badge() const { return badge_; }
+
+    // "Jan 5, 2026, 3:04 PM" in the user's locale.
+    static QString dateText(const HistoryItem& item);
+
+  protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void setHovering(bool hovering);
+    void paintIcons();
+
+    HistoryItem item_;
+    bool hovering_ = false;
+    QToolButton* copy_;
+    QToolButton* delete_;
+    QLabel* badge_ = nullptr;
+};
+
+} // namespace vesk

@@ -1,0 +1,53 @@
+#include "ui/home/StatusCard.h"
+
+#include "state/AppState.h"
+#include "state/Prefs.h"
+#include "ui/home/StatusText.h"
+#include "ui/hub/StatusDot.h"
+#include "ui/style/Style.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace vesk {
+
+StatusCard::StatusCard(AppState& state, Prefs& prefs, QWidget* parent)
+    : Card(0.05, 12, parent), state_(state), prefs_(prefs), dot_(new StatusDot(this)),
+      headline_(Style::label(QString(), 14, QFont::DemiBold, Style::Tone::primary, this)),
+      detail_(Style::label(QString(), 12, QFont::Normal, Style::Tone::secondary, this)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 14, 14, 14);
+    row->setSpacing(12);
+    // The dot sits 5 pixels down, level with the headline's first line.
+    auto* dotHolder = new QWidget(this);
+    dotHolder->setFixedSize(dot_->width(), dot_->height() + 5);
+    dot_->setParent(dotHolder);
+    dot_->move(0, 5);
+    row->addWidget(dotHolder, 0, Qt::AlignTop);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(3);
+    lines->addWidget(headline_);
+    lines->addWidget(detail_);
+    row->addLayout(lines, 1);
+
+    connect(&state, &AppState::changed, this, &StatusCard::refresh);
+    connect(&prefs, &Prefs::changed, this, &StatusCard::refresh);
+    refresh();
+}
+
+QString StatusCard::headline() const {
+    return headline_->text();
+}
+
+QString StatusCard::detail() const {
+    return detail_->text();
+}
+
+void StatusCard::refresh() {
+    dot_->set(state_.phase(), state_.missingPermission().has_value());
+    headline_->setText(StatusText::headline(state_, prefs_));
+    detail_->setText(StatusText::detail(state_, prefs_));
+}
+
+} // namespace vesk

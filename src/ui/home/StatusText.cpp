@@ -1,0 +1,64 @@
+#include "ui/home/StatusText.h"
+
+#include "state/AppState.h"
+#include "state/Prefs.h"
+#include "stt/LocaleNames.h"
+
+#include <QCoreApplication>
+
+namespace vesk::StatusText {
+
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("StatusText", text);
+}
+
+QString languageLine(const Prefs& prefs, bool whisper) {
+    const QString localeID = prefs.localeID();
+    if (localeID == QLatin1String("mixed")) {
+        if (whisper)
+            return tr("any language");
+        QStringList names;
+        for (const QString& id : prefs.mixedIDs())
+            names << LocaleNames::displayName(id);
+        return names.join(QStringLiteral(" + "));
+    }
+    if (localeID == QLatin1String("system"))
+        return LocaleNames::displayName(Prefs::systemLocaleIdentifier());
+    return LocaleNames::displayName(localeID);
+}
+
+} // namespace
+
+QString headline(const AppState& state, const Prefs& prefs) {
+    switch (state.phase()) {
+    case Phase::idle:
+        if (const auto missing = state.missingPermission())
+            return *missing;
+        return tr("Ready. Hold %1.").arg(prefs.hotKey().shortTitle());
+    case Phase::arming:
+    case Phase::recording:
+        return tr("Listening…");
+    case Phase::processing:
+        return tr("Writing…");
+    case Phase::inserting:
+        return tr("Inserting…");
+    case Phase::error:
+        return state.lastError().value_or(tr("Something went wrong."));
+    }
+    return QString();
+}
+
+QString detail(const AppState& state, const Prefs& prefs) {
+    const QString status = state.status();
+    if (!status.isEmpty() && status != headline(state, prefs))
+        return status;
+    const bool whisper = prefs.engine() == QLatin1String("whisper");
+    // The engine stored as "apple" is the system's recogniser, PocketSphinx on Linux.
+    const QString engine = whisper ? tr("Whisper") : tr("PocketSphinx");
+    return engine + QStringLiteral(" · ") + languageLine(prefs, whisper) + QStringLiteral(" · ") +
+           tr("Esc cancels");
+}
+
+} // namespace vesk::StatusText

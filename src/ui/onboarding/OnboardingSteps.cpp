@@ -1,0 +1,98 @@
+#include "ui/onboarding/OnboardingSteps.h"
+
+#include "state/AppState.h"
+
+#include <QCoreApplication>
+
+namespace vesk::OnboardingSteps {
+
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("OnboardingSteps", text);
+}
+
+} // namespace
+
+QString title(int step) {
+    switch (step) {
+    case 0:
+        return QStringLiteral("Vesk bien.");
+    case 1:
+        return tr("Microphone");
+    case 2:
+        return tr("Speech Recognition");
+    case 3:
+        return tr("Accessibility");
+    case 4:
+        return tr("Try it");
+    }
+    return QString();
+}
+
+QString body(int step, HotKeyChoice holdKey) {
+    const QString key = holdKey.shortTitle();
+    switch (step) {
+    case 0:
+        return tr("Speak into any app. Hold %1, say what you mean, let go. Vesk writes it where "
+                  "your caret already is.")
+                   .arg(key) +
+               QStringLiteral("\n\n") + tr("Free. Unlimited. Nothing leaves this computer.");
+    case 1:
+        return tr("Vesk listens only while you hold the hotkey. It records from the sound "
+                  "server's default input, so a microphone must be connected and chosen in the "
+                  "Sound Settings.");
+    case 2:
+        return tr("Vesk turns speech into text on this computer. Audio is not uploaded.");
+    case 3:
+        return tr("Vesk needs Accessibility to type into your browser, your chat and your "
+                  "editor: the desktop's accessibility bus, and a keyboard it can watch for the "
+                  "hotkey. It does not read your screen.");
+    case 4:
+        return tr("Click the field, hold %1, and say one sentence. Let go and it appears.")
+            .arg(key);
+    }
+    return QString();
+}
+
+QString grantedText(int step) {
+    switch (step) {
+    case 1:
+        return tr("Microphone granted.");
+    case 2:
+        return tr("Speech Recognition granted.");
+    case 3:
+        return tr("Accessibility granted.");
+    }
+    return QString();
+}
+
+std::optional<bool> granted(int step, const AppState& state) {
+    switch (step) {
+    case 1:
+        return state.micGranted();
+    case 2:
+        return state.speechGranted();
+    case 3:
+        return state.accessibilityGranted();
+    }
+    return std::nullopt;
+}
+
+QString primaryTitle(int step, bool granted) {
+    switch (step) {
+    case 0:
+        return tr("Start");
+    case 1:
+        return granted ? tr("Next") : tr("Allow microphone");
+    case 2:
+        return granted ? tr("Next") : tr("Allow speech");
+    case 3:
+        return granted ? tr("Next") : tr("Open Accessibility");
+    case 4:
+        return tr("Done");
+    }
+    return QString();
+}
+
+} // namespace vesk::OnboardingSteps

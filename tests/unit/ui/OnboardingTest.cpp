@@ -1,0 +1,157 @@
+#include "ui/onboarding/OnboardingSteps.h"
+#include "ui/onboarding/OnboardingWindow.h"
+
+#include "HubFixture.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace vesk {
+namespace {
+
+using Request = FakeDesktopSettings::Request;
+
+class OnboardingTest : public HubFixture {
+  protected:
+    OnboardingWindow& makeWindow() {
+        window = std::make_unique<OnboardingWindow>(OnboardingWindow::Collaborators{
+            .state = *state,
+            .prefs = prefs,
+            .permissions = *permissions,
+            .watch = *watch,
+            .hub = hub,
+            .armHotKeys = [this] { ++armed; },
+        });
+        window->present();
+        return *window;
+    }
+    QStringList walk(OnboardingWindow& onboarding) {
+        QStringList titles;
+        for (int step = 0; step < OnboardingSteps::kCount; ++step) {
+            EXPECT_EQ(onboarding.step(), step);
+            titles << onboarding.primaryButton()->text();
+            onboarding.primaryButton()->click();
+        }
+        return titles;
+    }
+    static void pressReturn(QWidget* target) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+    }
+
+    RecordingHubOpener hub;
+    int armed = 0;
+    std::unique_ptr<OnboardingWindow> window;
+};
+
+TEST_F(OnboardingTest, AllGrantedWalksThroughWithoutPromptsAndFinishingOpensTheHub) {
+    OnboardingWindow& onboarding = makeWindow();
+    EXPECT_EQ(onboarding.size(), QSize(620, 470));
+    EXPECT_TRUE(permissions->isWatching());
+    EXPECT_EQ(walk(onboarding), QStringList({"Start", "Next", "Next", "Next", "Done"}));
+    EXPECT_TRUE(desktop.calls.empty());
+    EXPECT_TRUE(prefs.onboardingComplete());
+    EXPECT_EQ(store.values.value("onboardingComplete").toBool(), true);
+    EXPECT_GE(armed, 1);
+    EXPECT_FALSE(onboarding.isVisible());
+    EXPECT_FALSE(permissions->isWatching());
+    ASSERT_EQ(hub.requests.size(), 1u);
+    EXPECT_EQ(hub.requests.front(), HubSection::home);
+}
+
+TEST_F(OnboardingTest, StepTitlesAndPrimaryTitlesWhenNothingIsGranted) {
+    const char* titles[] = {"Vesk bien.", "Microphone", "Speech Recognition", "Accessibility",
+                            "Try it"};
+    const char* ungranted[] = {"Start", "Allow microphone", "Allow speech", "Open Accessibility",
+                               "Done"};
+    grant(false, false, false);
+    OnboardingWindow& onboarding = makeWindow();
+    for (int step = 0; step < OnboardingSteps::kCount; ++step) {
+        onboarding.setStep(step);
+        EXPECT_EQ(onboarding.stepTitle(), titles[step]);
+        EXPECT_EQ(onboarding.primaryButton()->text(), ungranted[step]);
+        EXPECT_EQ(onboarding.stepStatus(), step >= 1 && step <= 3 ? "Not granted yet" : "");
+        EXPECT_EQ(onboarding.backButton()->isVisibleTo(&onboarding), step >= 1);
+    }
+    EXPECT_TRUE(OnboardingSteps::body(0, HotKeyChoice::rightCommand).contains("Hold Right Super"));
+}
+
+TEST_F(OnboardingTest, MissingMicrophoneOpensItsSettingsAndStaysUntilTheWatcherSeesIt) {
+    grant(false, true, true);
+    OnboardingWindow& onboarding = makeWindow();
+    onboarding.setStep(1);
+    onboarding.primaryButton()->click();
+    EXPECT_EQ(onboarding.step(), 1);
+    EXPECT_EQ(desktop.calls,
+              (std::vector<FakeDesktopSettings::Call>{{Request::open, SettingsPlace::microphone}}));
+    EXPECT_EQ(onboarding.stepStatus(), "Not granted yet");
+
+    probe.grants.microphone = true;
+    clock.advance(Permissions::kWatchInterval);
+    EXPECT_EQ(onboarding.stepStatus(), "Microphone granted.");
+    EXPECT_EQ(onboarding.primaryButton()->text(), "Next");
+    onboarding.primaryButton()->click();
+    EXPECT_EQ(onboarding.step(), 2);
+}
+
+TEST_F(OnboardingTest, AccessibilityStepAsksTheDesktopThenArmsOnceGranted) {
+    grant(true, true, false);
+    OnboardingWindow& onboarding = makeWindow();
+    onboarding.setStep(3);
+    onboarding.primaryButton()->click();
+    EXPECT_EQ(onboarding.step(), 3);
+    EXPECT_EQ(armed, 0);
+    EXPECT_EQ(desktop.calls.front().request, Request::enableAccessibility);
+    EXPECT_EQ(desktop.calls.back(),
+              (FakeDesktopSettings::Call{Request::open, SettingsPlace::accessibility}));
+
+    probe.grants.accessibility = true;
+    clock.advance(Permissions::kWatchInterval);
+    EXPECT_EQ(onboarding.stepStatus(), "Accessibility granted.");
+    onboarding.primaryButton()->click();
+    EXPECT_EQ(armed, 1);
+    EXPECT_EQ(onboarding.step(), 4);
+    EXPECT_FALSE(prefs.onboardingComplete());
+}
+
+TEST_F(OnboardingTest, BackReturnAndReopeningKeepTheStep) {
+    OnboardingWindow& onboarding = makeWindow();
+    EXPECT_FALSE(onboarding.backButton()->isVisibleTo(&onboarding));
+    pressReturn(&onboarding);
+    EXPECT_EQ(onboarding.step(), 1);
+    onboarding.backButton()->click();
+    EXPECT_EQ(onboarding.step(), 0);
+
+    onboarding.setStep(2);
+    onboarding.close();
+    EXPECT_FALSE(onboarding.isVisible());
+    EXPECT_FALSE(prefs.onboardingComplete());
+    onboarding.present();
+    EXPECT_EQ(onboarding.step(), 2);
+}
+
+TEST_F(OnboardingTest, TryItFieldTakesReturnAsANewLineAndShowsTheStatus) {
+    OnboardingWindow& onboarding = makeWindow();
+    onboarding.setStep(4);
+    QPlainTextEdit* field = onboarding.tryItField();
+    EXPECT_EQ(field->placeholderText(), "Your words land here");
+    field->setFocus();
+    field->insertPlainText("one line");
+    pressReturn(field);
+    EXPECT_EQ(onboarding.step(), 4);
+    EXPECT_EQ(field->toPlainText(), "one line\n");
+    const int threeLines = field->height();
+    field->setPlainText("1\n2\n3\n4\n5\n6\n7\n8");
+    EXPECT_GT(field->height(), threeLines);
+    state->setStatus("Listening…");
+    bool statusShown = false;
+    for (const QLabel* label : onboarding.findChildren<QLabel*>())
+        statusShown |= label->text() == "Listening…" && label->isVisibleTo(&onboarding);
+    EXPECT_TRUE(statusShown);
+}
+
+} // namespace
+} // namespace vesk

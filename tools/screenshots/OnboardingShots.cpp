@@ -1,0 +1,50 @@
+#include "HubWorld.h"
+#include "ShotWriter.h"
+#include "Shots.h"
+
+#include "ui/onboarding/OnboardingWindow.h"
+
+#include <QPlainTextEdit>
+
+namespace vesk {
+
+namespace {
+
+struct NoHub final : HubOpener {
+    void show(std::optional<HubSection>) override {}
+};
+
+} // namespace
+
+// Each step of the walkthrough, with the grants missing and then given, and the try-it field
+// after a dictation.
+void renderOnboardingShots(ShotWriter& writer) {
+    HubWorld world;
+    NoHub hub;
+    OnboardingWindow window(OnboardingWindow::Collaborators{
+        .state = *world.state,
+        .prefs = *world.prefs,
+        .permissions = *world.permissions,
+        .watch = *world.watch,
+        .hub = hub,
+        .armHotKeys = [] {},
+    });
+    world.grant(false, true, false);
+    window.present();
+    const auto shoot = [&](int step, const QString& name) {
+        window.setStep(step);
+        HubWorld::settle();
+        writer.write(name, window);
+    };
+    for (int step = 0; step < 4; ++step)
+        shoot(step, QStringLiteral("onboarding-%1").arg(step));
+    world.grant(true, true, true);
+    shoot(1, QStringLiteral("onboarding-1-granted"));
+    shoot(3, QStringLiteral("onboarding-3-granted"));
+    window.tryItField()->setPlainText(
+        QStringLiteral("Hello from my first dictation. It landed right here."));
+    world.state->setStatus(QStringLiteral("Inserted via accessibility."));
+    shoot(4, QStringLiteral("onboarding-4"));
+}
+
+} // namespace vesk

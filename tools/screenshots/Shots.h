@@ -1,0 +1,14 @@
+#pragma once
+
+namespace vesk {
+
+class ShotWriter;
+
+// One function per window; each writes its window's main states for the writer's theme.
+void renderBarShots(ShotWriter& writer);
+void renderTrayShots(ShotWriter& writer);
+void renderHubShots(ShotWriter& writer);
+void renderHomeShots(ShotWriter& writer);
+void renderOnboardingShots(ShotWriter& writer);
+
+} // namespace vesk
