@@ -1,7 +1,12 @@
+#include <gio/gio.h>
+
 #include "platform/linux/LinuxDesktopSettings.h"
 
+#include <QFile>
 #include <QSet>
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using namespace vesk;
 using Command = LinuxDesktopSettings::Command;
@@ -74,4 +79,36 @@ TEST(LinuxDesktopSettings, OpensTheDesktopsOwnPanelElseTheReadme) {
         EXPECT_EQ(command.program, c.command.program);
         EXPECT_EQ(command.arguments, c.command.arguments);
     }
+}
+
+// GNOME's animation switch, read through GSettings (kept in memory here), and KDE's animation
+// speed in kdeglobals.
+TEST(LinuxDesktopSettings, ReducedMotionFollowsTheDesktopsAnimationSetting) {
+    qputenv("GSETTINGS_BACKEND", "memory");
+    qunsetenv("XDG_CURRENT_DESKTOP");
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    ASSERT_NE(source, nullptr);
+    GSettingsSchema* schema =
+        g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE);
+    ASSERT_NE(schema, nullptr) << "gsettings-desktop-schemas is in scripts/deps";
+    g_settings_schema_unref(schema);
+    GSettings* gnome = g_settings_new("org.gnome.desktop.interface");
+    const LinuxDesktopSettings desktop;
+    g_settings_set_boolean(gnome, "enable-animations", FALSE);
+    EXPECT_TRUE(desktop.reduceMotion());
+    g_settings_set_boolean(gnome, "enable-animations", TRUE);
+    EXPECT_FALSE(desktop.reduceMotion());
+    g_object_unref(gnome);
+
+    qputenv("XDG_CURRENT_DESKTOP", "KDE");
+    const QString kdeglobals = qEnvironmentVariable("XDG_CONFIG_HOME") + "/kdeglobals";
+    EXPECT_FALSE(desktop.reduceMotion());
+    for (const auto& [factor, reduced] : {std::pair{"0", true}, std::pair{"0.5", false}}) {
+        QFile file(kdeglobals);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("[KDE]\nAnimationDurationFactor=") + factor + "\n");
+        file.close();
+        EXPECT_EQ(desktop.reduceMotion(), reduced) << factor;
+    }
+    qunsetenv("XDG_CURRENT_DESKTOP");
 }
