@@ -1,5 +1,6 @@
 #include "whisper/Decoder.h"
 
+#include "whisper/Float16.h"
 #include "whisper/Layers.h"
 #include "whisper/RowKernels.h"
 
@@ -24,6 +25,7 @@ Decoder::Decoder(const WhisperModel& model, int audioPositions, ThreadPool& pool
         values_.emplace_back(text);
     }
     staging_.resize(audio);
+    headMajor_.resize(audio);
     logits_.resize(static_cast<std::size_t>(h.n_vocab));
 }
 
@@ -32,12 +34,12 @@ void Decoder::listen(std::span<const float> encoded) {
     for (std::size_t layer = 0; layer < model_.decoderBlocks.size(); ++layer) {
         const Block& block = model_.decoderBlocks[layer];
         linear(block.cross.key, {}, encoded.data(), audioPositions_, staging_.data(), pool_);
-        toHeadMajor(staging_.data(), audioPositions_, d, audioPositions_, 0,
-                    crossKeys_[layer].data());
+        toHeadMajor(staging_.data(), audioPositions_, d, audioPositions_, 0, headMajor_.data());
+        floatToHalfRow(headMajor_.data(), crossKeys_[layer].data(), headMajor_.size());
         linear(block.cross.value, block.cross.valueBias, encoded.data(), audioPositions_,
                staging_.data(), pool_);
-        toHeadMajor(staging_.data(), audioPositions_, d, audioPositions_, 0,
-                    crossValues_[layer].data());
+        toHeadMajor(staging_.data(), audioPositions_, d, audioPositions_, 0, headMajor_.data());
+        floatToHalfRow(headMajor_.data(), crossValues_[layer].data(), headMajor_.size());
     }
     position_ = 0;
 }
@@ -90,9 +92,9 @@ Result<std::span<float>> Decoder::step(std::span<const int> tokens) {
 
         layerNorm(block.crossLn, x, n, d, norm, pool_);
         linear(block.cross.query, block.cross.queryBias, norm, n, q, pool_);
-        attend(q, n, HeadRows::headMajor(crossKeys_[layer].data(), audioPositions_),
-               HeadRows::headMajor(crossValues_[layer].data(), audioPositions_), audioPositions_, d,
-               false, a, pool_);
+        attend(q, n, HalfHeadRows::headMajor(crossKeys_[layer].data(), audioPositions_),
+               HalfHeadRows::headMajor(crossValues_[layer].data(), audioPositions_),
+               audioPositions_, d, false, a, pool_);
         linear(block.cross.out, block.cross.outBias, a, n, q, pool_);
         addTo(x, q, n * d, pool_);
 

@@ -1,5 +1,6 @@
 #include "whisper/Layers.h"
 
+#include "whisper/Float16.h"
 #include "whisper/RowKernels.h"
 #include "whisper/VectorMath.h"
 
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <mutex>
+#include <type_traits>
 
 namespace vesk::whisper {
 
@@ -169,8 +171,27 @@ void addTo(float* x, const float* y, int64_t n, ThreadPool& pool) {
         16384);
 }
 
-void attend(const float* q, int64_t queries, HeadRows k, HeadRows v, int64_t keys, int64_t d,
-            bool causal, float* out, ThreadPool& pool) {
+namespace {
+
+// Head h's rows as floats for a matrix product: float rows are used where they are; half rows
+// are widened into `buffer` (keys x 64) first.
+const float* headAsFloats(HeadRows rows, int64_t h, int64_t, float*, int64_t& stride) {
+    stride = rows.positionStride;
+    return rows.data + h * rows.headStride;
+}
+
+const float* headAsFloats(HalfHeadRows rows, int64_t h, int64_t keys, float* buffer,
+                          int64_t& stride) {
+    const uint16_t* head = rows.data + h * rows.headStride;
+    for (int64_t j = 0; j < keys; ++j)
+        halfToFloatRow(head + j * rows.positionStride, buffer + j * kHead, kHead);
+    stride = kHead;
+    return buffer;
+}
+
+template <typename Rows>
+void attendRows(const float* q, int64_t queries, Rows k, Rows v, int64_t keys, int64_t d,
+                bool causal, float* out, ThreadPool& pool) {
     const int64_t heads = d / kHead;
     const float scale = 1.0f / std::sqrt(static_cast<float>(kHead));
     if (queries < kBatchPositions) {
@@ -192,15 +213,22 @@ void attend(const float* q, int64_t queries, HeadRows k, HeadRows v, int64_t key
         return;
     }
     const int64_t blocks = (queries + kQueryBlock - 1) / kQueryBlock;
+    const std::size_t scoreFloats = static_cast<std::size_t>(std::min(queries, kQueryBlock) * keys);
+    // Half keys and values are widened a head at a time next to the scores.
+    const std::size_t headFloats =
+        std::is_same_v<Rows, HalfHeadRows> ? static_cast<std::size_t>(keys * kHead) : 0;
     pool.parallelParts(heads * blocks, [&](int part, int64_t first, int64_t last) {
-        float* scores =
-            pool.scratch(part, static_cast<std::size_t>(std::min(queries, kQueryBlock) * keys));
+        float* scores = pool.scratch(part, scoreFloats + 2 * headFloats);
         for (int64_t item = first; item < last; ++item) {
             const int64_t h = item / blocks;
             const int64_t q0 = (item % blocks) * kQueryBlock;
             const int64_t rows = std::min(kQueryBlock, queries - q0);
-            sgemm(true, rows, keys, kHead, scale, q + q0 * d + h * kHead, d,
-                  k.data + h * k.headStride, k.positionStride, 0.0f, scores, keys);
+            int64_t kStride = 0, vStride = 0;
+            const float* kHeadRows = headAsFloats(k, h, keys, scores + scoreFloats, kStride);
+            const float* vHeadRows =
+                headAsFloats(v, h, keys, scores + scoreFloats + headFloats, vStride);
+            sgemm(true, rows, keys, kHead, scale, q + q0 * d + h * kHead, d, kHeadRows, kStride,
+                  0.0f, scores, keys);
             for (int64_t i = 0; i < rows; ++i) {
                 float* row = scores + i * keys;
                 if (causal) {
@@ -209,10 +237,22 @@ void attend(const float* q, int64_t queries, HeadRows k, HeadRows v, int64_t key
                 }
                 softmaxRow(row, keys);
             }
-            sgemm(false, rows, kHead, keys, 1.0f, scores, keys, v.data + h * v.headStride,
-                  v.positionStride, 0.0f, out + q0 * d + h * kHead, d);
+            sgemm(false, rows, kHead, keys, 1.0f, scores, keys, vHeadRows, vStride, 0.0f,
+                  out + q0 * d + h * kHead, d);
         }
     });
+}
+
+} // namespace
+
+void attend(const float* q, int64_t queries, HeadRows k, HeadRows v, int64_t keys, int64_t d,
+            bool causal, float* out, ThreadPool& pool) {
+    attendRows(q, queries, k, v, keys, d, causal, out, pool);
+}
+
+void attend(const float* q, int64_t queries, HalfHeadRows k, HalfHeadRows v, int64_t keys,
+            int64_t d, bool causal, float* out, ThreadPool& pool) {
+    attendRows(q, queries, k, v, keys, d, causal, out, pool);
 }
 
 void toHeadMajor(const float* rows, int64_t positions, int64_t d, int64_t capacity, int64_t first,

@@ -53,10 +53,24 @@ struct HeadRows {
     }
 };
 
+// The same for keys or values stored as IEEE halves (the decoder's cross-attention cache, half
+// the memory a decoder step reads for it).
+struct HalfHeadRows {
+    const uint16_t* data = nullptr;
+    int64_t positionStride = 0;
+    int64_t headStride = 0;
+
+    static HalfHeadRows headMajor(const uint16_t* data, int64_t capacity) {
+        return {data, 64, capacity * 64};
+    }
+};
+
 // Multi-head attention of `queries` positions (row-major, `d` wide) over `keys` positions,
 // optionally causal with the queries being the last positions. Writes queries x d.
 void attend(const float* q, int64_t queries, HeadRows k, HeadRows v, int64_t keys, int64_t d,
             bool causal, float* out, ThreadPool& pool);
+void attend(const float* q, int64_t queries, HalfHeadRows k, HalfHeadRows v, int64_t keys,
+            int64_t d, bool causal, float* out, ThreadPool& pool);
 
 // Copies `positions` rows of d values into head-major storage of `capacity` positions per head,
 // from position `first` on. A decoder step then reads each head's keys and values as one block

@@ -1,6 +1,7 @@
 #include "whisper/VectorMath.h"
 
 #include "whisper/CpuFeatures.h"
+#include "whisper/Float16.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,7 @@ constexpr float kSqrtHalf = 0.70710678118654752f;
 #define VESK_AVX2 __attribute__((target("avx2,fma")))
 
 const bool kVector = cpuFeatures().avx2 && cpuFeatures().fma;
+const bool kHalfVector = kVector && cpuFeatures().f16c;
 
 // exp with the range reduction and polynomial of the Cephes library's expf. Below the smallest
 // normal result it gives 0; NaN stays NaN (min and max return their second operand for NaN).
@@ -140,8 +142,21 @@ VESK_AVX2 void geluAvx2(float* x, int64_t n) {
         x[i] = 0.5f * x[i] * (1.0f + std::erf(x[i] * kSqrtHalf));
 }
 
-VESK_AVX2 void dots64Avx2(const float* q, const float* rows, int64_t count, int64_t stride,
-                          float scale, float* out) {
+// The attention kernels read keys and values stored as floats or as halves (the decoder's
+// cross-attention cache); one body serves both through load8.
+#define VESK_AVX2_F16C __attribute__((target("avx2,fma,f16c")))
+
+VESK_AVX2_F16C inline __m256 load8(const float* p) {
+    return _mm256_loadu_ps(p);
+}
+
+VESK_AVX2_F16C inline __m256 load8(const uint16_t* p) {
+    return _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+template <typename Element>
+VESK_AVX2_F16C void dots64Avx2(const float* q, const Element* rows, int64_t count, int64_t stride,
+                               float scale, float* out) {
     __m256 query[8];
     for (int i = 0; i < 8; ++i)
         query[i] = _mm256_loadu_ps(q + 8 * i);
@@ -150,12 +165,12 @@ VESK_AVX2 void dots64Avx2(const float* q, const float* rows, int64_t count, int6
     for (; j + 4 <= count; j += 4) {
         __m256 sums[4];
         for (int r = 0; r < 4; ++r) {
-            const float* row = rows + (j + r) * stride;
-            __m256 a = _mm256_mul_ps(query[0], _mm256_loadu_ps(row));
-            __m256 b = _mm256_mul_ps(query[1], _mm256_loadu_ps(row + 8));
+            const Element* row = rows + (j + r) * stride;
+            __m256 a = _mm256_mul_ps(query[0], load8(row));
+            __m256 b = _mm256_mul_ps(query[1], load8(row + 8));
             for (int i = 2; i < 8; i += 2) {
-                a = _mm256_fmadd_ps(query[i], _mm256_loadu_ps(row + 8 * i), a);
-                b = _mm256_fmadd_ps(query[i + 1], _mm256_loadu_ps(row + 8 * i + 8), b);
+                a = _mm256_fmadd_ps(query[i], load8(row + 8 * i), a);
+                b = _mm256_fmadd_ps(query[i + 1], load8(row + 8 * i + 8), b);
             }
             sums[r] = _mm256_add_ps(a, b);
         }
@@ -166,31 +181,64 @@ VESK_AVX2 void dots64Avx2(const float* q, const float* rows, int64_t count, int6
         _mm_storeu_ps(out + j, _mm_mul_ps(four, _mm_set1_ps(scale)));
     }
     for (; j < count; ++j) {
-        const float* row = rows + j * stride;
-        __m256 a = _mm256_mul_ps(query[0], _mm256_loadu_ps(row));
+        const Element* row = rows + j * stride;
+        __m256 a = _mm256_mul_ps(query[0], load8(row));
         for (int i = 1; i < 8; ++i)
-            a = _mm256_fmadd_ps(query[i], _mm256_loadu_ps(row + 8 * i), a);
+            a = _mm256_fmadd_ps(query[i], load8(row + 8 * i), a);
         out[j] = scale * horizontalSum(a);
     }
 }
 
-VESK_AVX2 void weightedSum64Avx2(const float* weights, const float* rows, int64_t count,
-                                 int64_t stride, float* out) {
+template <typename Element>
+VESK_AVX2_F16C void weightedSum64Avx2(const float* weights, const Element* rows, int64_t count,
+                                      int64_t stride, float* out) {
     __m256 sum[8];
     for (__m256& s : sum)
         s = _mm256_setzero_ps();
     for (int64_t j = 0; j < count; ++j) {
         const __m256 w = _mm256_set1_ps(weights[j]);
-        const float* row = rows + j * stride;
+        const Element* row = rows + j * stride;
         for (int i = 0; i < 8; ++i)
-            sum[i] = _mm256_fmadd_ps(w, _mm256_loadu_ps(row + 8 * i), sum[i]);
+            sum[i] = _mm256_fmadd_ps(w, load8(row + 8 * i), sum[i]);
     }
     for (int i = 0; i < 8; ++i)
         _mm256_storeu_ps(out + 8 * i, sum[i]);
 }
 #else
 const bool kVector = false;
+const bool kHalfVector = false;
 #endif
+
+inline float toFloat(float x) {
+    return x;
+}
+
+inline float toFloat(uint16_t x) {
+    return halfToFloat(x);
+}
+
+template <typename Element>
+void dots64Plain(const float* q, const Element* rows, int64_t count, int64_t stride, float scale,
+                 float* out) {
+    for (int64_t j = 0; j < count; ++j) {
+        const Element* row = rows + j * stride;
+        float sum = 0;
+        for (int i = 0; i < 64; ++i)
+            sum += q[i] * toFloat(row[i]);
+        out[j] = scale * sum;
+    }
+}
+
+template <typename Element>
+void weightedSum64Plain(const float* weights, const Element* rows, int64_t count, int64_t stride,
+                        float* out) {
+    std::fill(out, out + 64, 0.0f);
+    for (int64_t j = 0; j < count; ++j) {
+        const Element* row = rows + j * stride;
+        for (int i = 0; i < 64; ++i)
+            out[i] += weights[j] * toFloat(row[i]);
+    }
+}
 
 } // namespace
 
@@ -253,13 +301,16 @@ void dots64(const float* q, const float* rows, int64_t count, int64_t stride, fl
     if (kVector)
         return dots64Avx2(q, rows, count, stride, scale, out);
 #endif
-    for (int64_t j = 0; j < count; ++j) {
-        const float* row = rows + j * stride;
-        float sum = 0;
-        for (int i = 0; i < 64; ++i)
-            sum += q[i] * row[i];
-        out[j] = scale * sum;
-    }
+    dots64Plain(q, rows, count, stride, scale, out);
+}
+
+void dots64(const float* q, const uint16_t* rows, int64_t count, int64_t stride, float scale,
+            float* out) {
+#if defined(__x86_64__)
+    if (kHalfVector)
+        return dots64Avx2(q, rows, count, stride, scale, out);
+#endif
+    dots64Plain(q, rows, count, stride, scale, out);
 }
 
 void weightedSum64(const float* weights, const float* rows, int64_t count, int64_t stride,
@@ -268,12 +319,16 @@ void weightedSum64(const float* weights, const float* rows, int64_t count, int64
     if (kVector)
         return weightedSum64Avx2(weights, rows, count, stride, out);
 #endif
-    std::fill(out, out + 64, 0.0f);
-    for (int64_t j = 0; j < count; ++j) {
-        const float* row = rows + j * stride;
-        for (int i = 0; i < 64; ++i)
-            out[i] += weights[j] * row[i];
-    }
+    weightedSum64Plain(weights, rows, count, stride, out);
+}
+
+void weightedSum64(const float* weights, const uint16_t* rows, int64_t count, int64_t stride,
+                   float* out) {
+#if defined(__x86_64__)
+    if (kHalfVector)
+        return weightedSum64Avx2(weights, rows, count, stride, out);
+#endif
+    weightedSum64Plain(weights, rows, count, stride, out);
 }
 
 } // namespace vesk::whisper

@@ -25,10 +25,15 @@ void scaleBy(float* x, int64_t n, float factor);
 void geluInPlace(float* x, int64_t n);
 
 // For attention heads of 64 values: out[j] = scale * (q . rows[j]) for `count` rows `stride`
-// floats apart, and out = sum_j weights[j] * rows[j].
+// values apart, and out = sum_j weights[j] * rows[j]. The rows are floats, or IEEE halves (the
+// decoder's cross-attention cache).
 void dots64(const float* q, const float* rows, int64_t count, int64_t stride, float scale,
             float* out);
+void dots64(const float* q, const uint16_t* rows, int64_t count, int64_t stride, float scale,
+            float* out);
 void weightedSum64(const float* weights, const float* rows, int64_t count, int64_t stride,
+                   float* out);
+void weightedSum64(const float* weights, const uint16_t* rows, int64_t count, int64_t stride,
                    float* out);
 
 } // namespace vesk::whisper
