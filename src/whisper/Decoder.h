@@ -37,9 +37,9 @@ class Decoder {
     ThreadPool& pool_;
     int audioPositions_;
     int position_ = 0;
-    // Per layer, head-major (see toHeadMajor): heads x audio positions x 64, as IEEE halves. A
-    // step reads all of them, so halves halve that traffic; the values themselves come from
-    // float products and lose nothing that the attention's float sums would keep.
+    // Per layer, head-major (see toHeadMajor): heads x audio positions x 64, as IEEE halves:
+    // every step reads all of them, so halves halve that traffic and the memory (a quarter of a
+    // gigabyte for the largest models). The logits stay within the reference tests' tolerance.
     std::vector<std::vector<uint16_t>> crossKeys_, crossValues_;
     std::vector<float> staging_, headMajor_; // audio x d, on their way into the above
     // Per layer, head-major: heads x text context x 64.
