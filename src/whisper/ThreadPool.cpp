@@ -14,6 +14,9 @@ namespace {
 // pool soon stops using the processor, and that a thread waiting on one that lost its core to
 // another process soon gives its own up.
 constexpr auto kSpin = std::chrono::microseconds(20);
+// Under KeepAwake: longer than sampling a token from the logits of the largest vocabulary, still
+// short enough that a pause in the decoding soon gives the cores back.
+constexpr auto kAwakeSpin = std::chrono::microseconds(1000);
 
 void relax() {
 #if defined(__x86_64__)
@@ -47,8 +50,8 @@ void ThreadPool::Signal::wakeSleepers() {
     }
 }
 
-uint32_t ThreadPool::Signal::waitForChange(uint32_t old) {
-    const auto deadline = std::chrono::steady_clock::now() + kSpin;
+uint32_t ThreadPool::Signal::waitForChange(uint32_t old, std::chrono::microseconds spin) {
+    const auto deadline = std::chrono::steady_clock::now() + spin;
     for (int i = 1;; ++i) {
         const uint32_t now = load();
         if (now != old)
@@ -118,14 +121,15 @@ void ThreadPool::parallelParts(int64_t count, PartBody body, int64_t grain) {
     rangeOf(count, parts, 0, begin, end);
     body(0, begin, end);
     for (uint32_t now = finished_.load(); now != done;)
-        now = finished_.waitForChange(now);
+        now = finished_.waitForChange(now, kSpin);
     body_ = nullptr;
 }
 
 void ThreadPool::run(int index) {
     uint32_t seen = 0; // the generation the pool starts at
     for (;;) {
-        seen = generation_.waitForChange(seen);
+        seen = generation_.waitForChange(
+            seen, awake_.load(std::memory_order_relaxed) > 0 ? kAwakeSpin : kSpin);
         if (stopping_.load(std::memory_order_relaxed))
             return;
         if (index < parts_) {

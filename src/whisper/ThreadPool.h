@@ -3,6 +3,7 @@
 #include "whisper/FunctionRef.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +49,20 @@ class ThreadPool {
     // All cores of this machine.
     static int defaultThreadCount();
 
+    // While one exists, the workers wait for the next loop much longer before they sleep: for a
+    // run of loops with short serial work between them (a decoder's tokens, each sampled on the
+    // calling thread), where waking a sleeping worker would cost more than the work it takes.
+    class KeepAwake {
+      public:
+        explicit KeepAwake(ThreadPool& pool) : pool_(pool) { pool_.awake_.fetch_add(1); }
+        ~KeepAwake() { pool_.awake_.fetch_sub(1); }
+        KeepAwake(const KeepAwake&) = delete;
+        KeepAwake& operator=(const KeepAwake&) = delete;
+
+      private:
+        ThreadPool& pool_;
+    };
+
   private:
     // An atomic counter that threads wait on to change: spinning first, then sleeping.
     class Signal {
@@ -55,8 +70,8 @@ class ThreadPool {
         uint32_t load() const { return value_.load(std::memory_order_acquire); }
         void store(uint32_t value);
         void increment();
-        // Returns the new value once it differs from `old`.
-        uint32_t waitForChange(uint32_t old);
+        // Returns the new value once it differs from `old`; spins for `spin` before it sleeps.
+        uint32_t waitForChange(uint32_t old, std::chrono::microseconds spin);
 
       private:
         void wakeSleepers();
@@ -79,6 +94,7 @@ class ThreadPool {
     Signal generation_;
     Signal finished_; // workers done with the current loop
     std::atomic<bool> stopping_{false};
+    std::atomic<int> awake_{0}; // KeepAwake objects alive
 };
 
 } // namespace vesk::whisper

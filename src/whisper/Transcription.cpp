@@ -89,6 +89,7 @@ Result<DecodedWindow> Transcription::decodeWindow(const ChunkSpectrogram& audio,
     Result<WindowResult> window = Error{};
     {
         const StageTimer timer(stats_.decodeMs, stats_.decodeCpuMs);
+        const ThreadPool::KeepAwake awake(pool_);
         window = windowDecoder_.decode(decoder_, cancelled_);
     }
     stats_.decoderSteps += windowDecoder_.stepsTaken();
