@@ -1,5 +1,6 @@
 #include "whisper/Decoder.h"
 
+#include "whisper/Attention.h"
 #include "whisper/Float16.h"
 #include "whisper/Layers.h"
 #include "whisper/RowKernels.h"
@@ -7,10 +8,6 @@
 #include <cmath>
 
 namespace vesk::whisper {
-
-namespace {
-const std::vector<float> kNoBias;
-} // namespace
 
 Decoder::Decoder(const WhisperModel& model, int audioPositions, ThreadPool& pool)
     : model_(model), pool_(pool), audioPositions_(audioPositions) {
@@ -54,13 +51,12 @@ Result<std::span<float>> Decoder::step(std::span<const int> tokens) {
         return Error{Error::Kind::BadArgument, "decoder step past the text context"};
     // Sized by the longest step (the start sequence); later steps reuse the memory.
     const std::size_t size = static_cast<std::size_t>(n * d);
-    for (std::vector<float>* buffer : {&x_, &norm_, &q_, &attention_})
+    for (std::vector<float>* buffer : {&x_, &norm_, &attention_})
         buffer->resize(std::max(buffer->size(), size));
     hidden_.resize(std::max(hidden_.size(), size * 4));
 
     float* x = x_.data();
     float* norm = norm_.data();
-    float* q = q_.data();
     float* a = attention_.data();
     for (int64_t i = 0; i < n; ++i) {
         float* row = x + i * d;
@@ -71,38 +67,25 @@ Result<std::span<float>> Decoder::step(std::span<const int> tokens) {
             row[j] += position[j];
     }
 
+    // Each sublayer's output projection adds itself to x, the residual stream.
     for (std::size_t layer = 0; layer < model_.decoderBlocks.size(); ++layer) {
         const Block& block = model_.decoderBlocks[layer];
-        float* keys = keys_[layer].data();
-        float* values = values_[layer].data();
-
         layerNorm(block.attnLn, x, n, d, norm, pool_);
-        float* k = hidden_.data();
-        float* v = k + n * d;
-        linears({{block.attn.query, block.attn.queryBias, q},
-                 {block.attn.key, kNoBias, k},
-                 {block.attn.value, block.attn.valueBias, v}},
-                norm, n, pool_);
-        toHeadMajor(k, n, d, context, start, keys);
-        toHeadMajor(v, n, d, context, start, values);
-        attend(q, n, HeadRows::headMajor(keys, context), HeadRows::headMajor(values, context),
-               start + n, d, true, a, pool_);
-        linear(block.attn.out, block.attn.outBias, a, n, q, pool_);
-        addTo(x, q, n * d, pool_);
+        selfAttention(block.attn, norm, n, d, start,
+                      {keys_[layer].data(), values_[layer].data(), context}, hidden_.data(), a,
+                      pool_);
+        linear(block.attn.out, block.attn.outBias, a, n, x, pool_, Output::Add);
 
         layerNorm(block.crossLn, x, n, d, norm, pool_);
-        linear(block.cross.query, block.cross.queryBias, norm, n, q, pool_);
-        attend(q, n, HalfHeadRows::headMajor(crossKeys_[layer].data(), audioPositions_),
-               HalfHeadRows::headMajor(crossValues_[layer].data(), audioPositions_),
-               audioPositions_, d, false, a, pool_);
-        linear(block.cross.out, block.cross.outBias, a, n, q, pool_);
-        addTo(x, q, n * d, pool_);
+        crossAttention(block.cross, norm, n, d,
+                       HalfHeadRows::headMajor(crossKeys_[layer].data(), audioPositions_),
+                       HalfHeadRows::headMajor(crossValues_[layer].data(), audioPositions_),
+                       audioPositions_, hidden_.data(), a, pool_);
+        linear(block.cross.out, block.cross.outBias, a, n, x, pool_, Output::Add);
 
         layerNorm(block.mlpLn, x, n, d, norm, pool_);
-        linear(block.mlp0, block.mlp0Bias, norm, n, hidden_.data(), pool_);
-        gelu(hidden_.data(), n * 4 * d, pool_);
-        linear(block.mlp2, block.mlp2Bias, hidden_.data(), n, q, pool_);
-        addTo(x, q, n * d, pool_);
+        linear(block.mlp0, block.mlp0Bias, norm, n, hidden_.data(), pool_, Output::Gelu);
+        linear(block.mlp2, block.mlp2Bias, hidden_.data(), n, x, pool_, Output::Add);
     }
     position_ += static_cast<int>(n);
 

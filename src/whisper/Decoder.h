@@ -44,7 +44,7 @@ class Decoder {
     std::vector<float> staging_, headMajor_; // audio x d, on their way into the above
     // Per layer, head-major: heads x text context x 64.
     std::vector<std::vector<float>> keys_, values_;
-    std::vector<float> x_, norm_, q_, attention_, hidden_; // tokens of one step x d (x 4)
+    std::vector<float> x_, norm_, attention_, hidden_; // tokens of one step x d (x 4)
     std::vector<float> logits_;
 };
 

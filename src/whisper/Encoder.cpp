@@ -1,5 +1,6 @@
 #include "whisper/Encoder.h"
 
+#include "whisper/Attention.h"
 #include "whisper/Layers.h"
 
 #include <algorithm>
@@ -53,14 +54,11 @@ Result<void> Encoder::encode(const LogMel& mel, int64_t firstFrame, const Cancel
         linear(block.attn.value, block.attn.valueBias, norm, n, v_.data(), pool_);
         attend(q_.data(), n, HeadRows::rowMajor(k_.data(), d), HeadRows::rowMajor(v_.data(), d), n,
                d, false, attention_.data(), pool_);
-        linear(block.attn.out, block.attn.outBias, attention_.data(), n, q_.data(), pool_);
-        addTo(x, q_.data(), n * d, pool_);
+        linear(block.attn.out, block.attn.outBias, attention_.data(), n, x, pool_, Output::Add);
 
         layerNorm(block.mlpLn, x, n, d, norm, pool_);
-        linear(block.mlp0, block.mlp0Bias, norm, n, hidden_.data(), pool_);
-        gelu(hidden_.data(), n * 4 * d, pool_);
-        linear(block.mlp2, block.mlp2Bias, hidden_.data(), n, q_.data(), pool_);
-        addTo(x, q_.data(), n * d, pool_);
+        linear(block.mlp0, block.mlp0Bias, norm, n, hidden_.data(), pool_, Output::Gelu);
+        linear(block.mlp2, block.mlp2Bias, hidden_.data(), n, x, pool_, Output::Add);
     }
     layerNorm(model_.encoderLnPost, x, n, d, norm, pool_);
     return {};

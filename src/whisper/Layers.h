@@ -4,7 +4,6 @@
 #include "whisper/WhisperModel.h"
 
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 
 namespace vesk::whisper {
@@ -13,21 +12,21 @@ namespace vesk::whisper {
 // values per position). Each splits its work across `pool` and keeps any temporary values in the
 // pool's per-thread scratch, so a transcription allocates nothing per call.
 
-// y[T x rows] = x[T x cols] . W^T (+ bias). Many positions: each thread converts its share of
-// the weight rows to floats and multiplies them with sgemm; few positions (decoder steps): one
-// dot product per weight row, straight from the stored type.
-void linear(const Weight& w, const std::vector<float>& bias, const float* x, int64_t positions,
-            float* y, ThreadPool& pool);
+// Below this many positions a product runs one dot product per weight row, straight from the
+// stored type (a decoder step); from it on, weights converted to floats and sgemm.
+constexpr int64_t kBatchPositions = 8;
 
-// Products of one input with several weights of the same width, in one loop over all their rows:
-// a decoder step hands its query, key and value out to the threads once instead of three times.
-struct LinearOutput {
-    const Weight& w;
-    const std::vector<float>& bias;
-    float* y;
-};
-void linears(std::initializer_list<LinearOutput> outputs, const float* x, int64_t positions,
-             ThreadPool& pool);
+// What a product does with its results: stores them, adds them to what the output holds (a
+// residual connection), or stores their GELU (the first layer of an MLP). Done by each thread
+// on its own share while the values are at hand, instead of in a loop of its own.
+enum class Output { Store, Add, Gelu };
+
+// y[T x rows] = x[T x cols] . W^T (+ bias), or as `output` says. Many positions: the weights
+// converted to floats once, then each thread multiplies its share of the positions with sgemm;
+// few positions (decoder steps): each thread a share of the weight rows, one dot product per
+// row, straight from the stored type.
+void linear(const Weight& w, const std::vector<float>& bias, const float* x, int64_t positions,
+            float* y, ThreadPool& pool, Output output = Output::Store);
 
 void layerNorm(const Norm& norm, const float* x, int64_t positions, int64_t d, float* y,
                ThreadPool& pool);
@@ -37,46 +36,6 @@ void gelu(float* x, int64_t n, ThreadPool& pool);
 
 // x += y, the residual connection.
 void addTo(float* x, const float* y, int64_t n, ThreadPool& pool);
-
-// The keys or the values of an attention, heads of 64: head h of position j is the 64 values at
-// data + h * headStride + j * positionStride.
-struct HeadRows {
-    const float* data = nullptr;
-    int64_t positionStride = 0;
-    int64_t headStride = 0;
-
-    // Activations as the layers write them: positions x d.
-    static HeadRows rowMajor(const float* data, int64_t d) { return {data, d, 64}; }
-    // Each head's positions together (the decoder's caches, see toHeadMajor).
-    static HeadRows headMajor(const float* data, int64_t capacity) {
-        return {data, 64, capacity * 64};
-    }
-};
-
-// The same for keys or values stored as IEEE halves (the decoder's cross-attention cache, half
-// the memory a decoder step reads for it).
-struct HalfHeadRows {
-    const uint16_t* data = nullptr;
-    int64_t positionStride = 0;
-    int64_t headStride = 0;
-
-    static HalfHeadRows headMajor(const uint16_t* data, int64_t capacity) {
-        return {data, 64, capacity * 64};
-    }
-};
-
-// Multi-head attention of `queries` positions (row-major, `d` wide) over `keys` positions,
-// optionally causal with the queries being the last positions. Writes queries x d.
-void attend(const float* q, int64_t queries, HeadRows k, HeadRows v, int64_t keys, int64_t d,
-            bool causal, float* out, ThreadPool& pool);
-void attend(const float* q, int64_t queries, HalfHeadRows k, HalfHeadRows v, int64_t keys,
-            int64_t d, bool causal, float* out, ThreadPool& pool);
-
-// Copies `positions` rows of d values into head-major storage of `capacity` positions per head,
-// from position `first` on. A decoder step then reads each head's keys and values as one block
-// instead of 64 values every d.
-void toHeadMajor(const float* rows, int64_t positions, int64_t d, int64_t capacity, int64_t first,
-                 float* heads);
 
 // The column matrix of a kernel-3 convolution with padding 1 over `length` input positions: row
 // t holds, for every input channel c, the inputs at t*stride-1, t*stride, t*stride+1 (taps
@@ -93,9 +52,6 @@ struct ConvolutionInput {
 };
 void convolutionColumns(const ConvolutionInput& input, int64_t outputs, int64_t stride, float* col,
                         ThreadPool& pool);
-
-// Softmax of one row in place; -infinity entries get 0.
-void softmaxRow(float* row, int64_t n);
 
 // Single-threaded sgemm of row-major matrices: C[m x n] = alpha * A[m x k] . op(B) (+ beta C).
 void sgemm(bool transposeB, int64_t m, int64_t n, int64_t k, float alpha, const float* a,

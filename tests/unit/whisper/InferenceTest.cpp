@@ -96,3 +96,50 @@ TEST(Inference, EncoderAndDecoderMatchTheReference) {
         RecordProperty("logits_error_" + name, std::to_string(logitsError));
     }
 }
+
+// A step of many tokens (a previous text as the prompt) runs its projections as matrix products
+// and its attention in blocks; a step of one token runs dot products, each thread projecting and
+// attending heads of its own. Both must give the same logits.
+TEST(Inference, AStepOfManyTokensAgreesWithOneTokenAtATime) {
+    const auto samples = fixtures::readSamples(fixtures::whisperFile("signal.f32"));
+    ThreadPool pool(2);
+    for (const char* name : {"f16", "q8_0"}) {
+        SCOPED_TRACE(name);
+        auto model =
+            WhisperModel::load(fixtures::whisperFile(std::string("model-") + name + ".bin"));
+        ASSERT_TRUE(model) << model.error().message;
+        const WhisperModel& m = *model.value();
+        const LogMel mel = computeLogMel(samples, m.file().melFilters(), 2);
+        const int positions = static_cast<int>(m.hparams().n_audio_ctx);
+        Encoder encoder(m, positions, pool);
+        ASSERT_TRUE(encoder.encode(mel, 0));
+        Decoder decoder(m, positions, pool);
+        decoder.listen(encoder.output());
+
+        const std::vector<int> tokens = {50361, 220,  1002, 2003,  3004,  4005, 5006,
+                                         6007,  7008, 8009, 50258, 50259, 50359};
+        std::vector<float> oneAtATime;
+        for (const int token : tokens) {
+            const auto logits = decoder.step(std::span<const int>(&token, 1));
+            ASSERT_TRUE(logits) << logits.error().message;
+            oneAtATime.assign(logits->begin(), logits->end());
+        }
+        decoder.reset();
+        const auto batch = decoder.step(tokens);
+        ASSERT_TRUE(batch) << batch.error().message;
+        EXPECT_LT(relativeError(batch->data(), oneAtATime), 1e-5);
+        // And a step of a few tokens after them reads the cache the batch wrote.
+        const std::vector<int> more = {100, 200, 300};
+        const auto after = decoder.step(more);
+        ASSERT_TRUE(after);
+        const std::vector<float> fromBatch(after->begin(), after->end());
+        decoder.reset();
+        for (const int token : tokens)
+            ASSERT_TRUE(decoder.step(std::span<const int>(&token, 1)));
+        const auto stepped = decoder.step(more);
+        ASSERT_TRUE(stepped);
+        EXPECT_LT(
+            relativeError(fromBatch.data(), std::vector<float>(stepped->begin(), stepped->end())),
+            1e-5);
+    }
+}
