@@ -28,6 +28,7 @@ CpuFeatures detect() {
         f.avx2 = (ebx & (1u << 5)) != 0;
         // Opmask and both halves of the upper vector registers saved by the system too.
         f.avx512f = (ebx & (1u << 16)) != 0 && (low & 0xe0u) == 0xe0u;
+        f.avx512bw = f.avx512f && (ebx & (1u << 30)) != 0;
     }
 #endif
     return f;

@@ -9,7 +9,8 @@ struct CpuFeatures {
     bool avx2 = false;
     bool fma = false;
     bool f16c = false;
-    bool avx512f = false; // includes the system saving the 512-bit registers
+    bool avx512f = false;  // includes the system saving the 512-bit registers
+    bool avx512bw = false; // bytes and words in 512-bit registers
 };
 
 const CpuFeatures& cpuFeatures();

@@ -150,6 +150,70 @@ VESK_AVX512 float dotQ8Avx512(const std::byte* row, const float* x, int64_t n) {
     return horizontalSum512(total);
 }
 
+#define VESK_AVX512BW __attribute__((target("avx512f,avx512bw,avx2,fma,f16c")))
+
+// x rounded to 16-bit integers for the q8_0 rows below, a scale per block of 32 values: the
+// block's largest magnitude maps to 32767, so no value moves by more than 1/65534 of it (the
+// weights themselves keep 8 bits).
+constexpr int64_t kMaxWordInput = 8192;
+struct WordInput {
+    alignas(64) int16_t values[kMaxWordInput];
+    float scales[kMaxWordInput / 32];
+};
+
+VESK_AVX512BW void toWords(const float* x, int64_t n, WordInput& words) {
+    for (int64_t block = 0; block < n / 32; ++block) {
+        const __m512 a = _mm512_loadu_ps(x + 32 * block);
+        const __m512 b = _mm512_loadu_ps(x + 32 * block + 16);
+        const __m512d magnitudes =
+            _mm512_castps_pd(_mm512_maskz_max_ps(0xffff, _mm512_abs_ps(a), _mm512_abs_ps(b)));
+        const __m256 halves =
+            _mm256_max_ps(_mm256_castpd_ps(_mm512_maskz_extractf64x4_pd(0xf, magnitudes, 0)),
+                          _mm256_castpd_ps(_mm512_maskz_extractf64x4_pd(0xf, magnitudes, 1)));
+        __m128 m = _mm_max_ps(_mm256_castps256_ps128(halves), _mm256_extractf128_ps(halves, 1));
+        m = _mm_max_ps(m, _mm_movehl_ps(m, m));
+        const float largest = _mm_cvtss_f32(_mm_max_ss(m, _mm_shuffle_ps(m, m, 1)));
+        const float toWord = largest > 0 ? 32767.0f / largest : 0.0f;
+        words.scales[block] = largest / 32767.0f;
+        const __m512 factor = _mm512_set1_ps(toWord);
+        // Round to nearest; the largest value lands on 32767 exactly, so nothing saturates.
+        const __m512i low = _mm512_maskz_cvtps_epi32(0xffff, _mm512_mul_ps(a, factor));
+        const __m512i high = _mm512_maskz_cvtps_epi32(0xffff, _mm512_mul_ps(b, factor));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(words.values + 32 * block),
+                           _mm512_maskz_cvtsepi32_epi16(0xffff, low));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(words.values + 32 * block + 16),
+                           _mm512_maskz_cvtsepi32_epi16(0xffff, high));
+    }
+}
+
+// A q8_0 row against words: each block's 32 products are one integer multiply-add of
+// weights widened to 16 bits, instead of widening every weight to a float.
+VESK_AVX512BW float dotQ8WordsAvx512(const std::byte* row, const WordInput& words, int64_t n) {
+    const auto* p = reinterpret_cast<const unsigned char*>(row);
+    __m512 total = _mm512_setzero_ps();
+    for (int64_t block = 0; block < n / 32; ++block, p += 34) {
+        uint16_t d;
+        std::memcpy(&d, p, 2);
+        const float scale = _mm_cvtss_f32(_mm_cvtph_ps(_mm_cvtsi32_si128(d))) * words.scales[block];
+        const __m512i w = _mm512_maskz_cvtepi8_epi16(
+            0xffffffff, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2)));
+        const __m512i products = _mm512_maskz_madd_epi16(
+            0xffff, w,
+            _mm512_load_si512(reinterpret_cast<const __m512i*>(words.values + 32 * block)));
+        total = _mm512_fmadd_ps(_mm512_maskz_cvtepi32_ps(0xffff, products), _mm512_set1_ps(scale),
+                                total);
+    }
+    return horizontalSum512(total);
+}
+
+VESK_AVX512BW void dotsQ8WordsAvx512(const std::byte* rows, uint64_t rowBytes, int64_t count,
+                                     const float* x, int64_t n, float* out) {
+    thread_local WordInput words;
+    toWords(x, n, words);
+    for (int64_t r = 0; r < count; ++r)
+        out[r] = dotQ8WordsAvx512(rows + static_cast<uint64_t>(r) * rowBytes, words, n);
+}
+
 // One kernel over consecutive rows: the loop is compiled with the kernel inlined, so a row costs
 // no call and no choice of kernel (a fifth of the time of a decoder step's short rows).
 #define VESK_EACH_ROW(name, attributes, kernel)                                                    \
@@ -167,7 +231,9 @@ VESK_EACH_ROW(dotsQ8Avx512, VESK_AVX512, dotQ8Avx512)
 // clang's __builtin_cpu_supports does not know "f16c"; cpuid does.
 const bool kVector = cpuFeatures().avx2 && cpuFeatures().fma && cpuFeatures().f16c;
 const bool kWideVector = kVector && cpuFeatures().avx512f;
+const bool kWideWords = kWideVector && cpuFeatures().avx512bw;
 #else
+const bool kWideWords = false;
 const bool kVector = false;
 const bool kWideVector = false;
 #endif
@@ -252,6 +318,8 @@ void rowDots(TensorType type, const std::byte* rows, uint64_t rowBytes, int64_t 
 #if defined(__x86_64__)
     if (kVector && type == TensorType::F16)
         return (kWideVector ? dotsF16Avx512 : dotsF16Avx2)(rows, rowBytes, count, x, n, out);
+    if (kWideWords && type == TensorType::Q8_0 && n % 32 == 0 && n <= kMaxWordInput)
+        return dotsQ8WordsAvx512(rows, rowBytes, count, x, n, out);
     if (kVector && type == TensorType::Q8_0 && n % 32 == 0)
         return (kWideVector ? dotsQ8Avx512 : dotsQ8Avx2)(rows, rowBytes, count, x, n, out);
 #endif

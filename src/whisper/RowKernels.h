@@ -17,7 +17,10 @@ void rowToFloat(TensorType type, const std::byte* row, float* dst, int64_t n);
 
 // The dot product of the row with `x` (n floats).
 float rowDot(TensorType type, const std::byte* row, const float* x, int64_t n);
-// rowDot of `count` consecutive rows `rowBytes` apart, into out[0..count).
+// rowDot of `count` consecutive rows `rowBytes` apart, into out[0..count). Where the CPU has
+// AVX-512 BW, q8_0 rows meet x rounded to 16-bit integers (a scale per block of 32, so a value
+// moves by at most 1/65534 of its block's largest): integer multiply-adds then replace widening
+// each weight to a float, a fifth less time for a decoder step's largest product.
 void rowDots(TensorType type, const std::byte* rows, uint64_t rowBytes, int64_t count,
              const float* x, int64_t n, float* out);
 

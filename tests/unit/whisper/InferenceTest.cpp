@@ -41,8 +41,9 @@ TEST(Inference, EncoderAndDecoderMatchTheReference) {
         const char* name;
         double tolerance;
     };
-    // Measured: about 1e-6 for every type.
-    const Row rows[] = {{"f32", 1e-5},  {"f16", 5e-5},    {"q8_0", 1e-4},
+    // Measured: about 1e-6 for every type but q8_0, whose rows meet inputs rounded to 16 bits
+    // in a decoder step (5e-5; the weights' own 8 bits lose a hundred times more).
+    const Row rows[] = {{"f32", 1e-5},  {"f16", 5e-5},    {"q8_0", 2e-4},
                         {"q5_1", 1e-4}, {"q5_0", 1e-4},   {"q4_1", 1e-4},
                         {"q4_0", 1e-4}, {"en-f16", 5e-5}, {"v3-f16", 5e-5}};
     const auto samples = fixtures::readSamples(fixtures::whisperFile("signal.f32"));
@@ -103,7 +104,8 @@ TEST(Inference, EncoderAndDecoderMatchTheReference) {
 TEST(Inference, AStepOfManyTokensAgreesWithOneTokenAtATime) {
     const auto samples = fixtures::readSamples(fixtures::whisperFile("signal.f32"));
     ThreadPool pool(2);
-    for (const char* name : {"f16", "q8_0"}) {
+    // q8_0: the many-token step multiplies floats, the one-token step 16-bit inputs.
+    for (const auto& [name, tolerance] : {std::pair{"f16", 1e-5}, std::pair{"q8_0", 2e-4}}) {
         SCOPED_TRACE(name);
         auto model =
             WhisperModel::load(fixtures::whisperFile(std::string("model-") + name + ".bin"));
@@ -127,7 +129,7 @@ TEST(Inference, AStepOfManyTokensAgreesWithOneTokenAtATime) {
         decoder.reset();
         const auto batch = decoder.step(tokens);
         ASSERT_TRUE(batch) << batch.error().message;
-        EXPECT_LT(relativeError(batch->data(), oneAtATime), 1e-5);
+        EXPECT_LT(relativeError(batch->data(), oneAtATime), tolerance);
         // And a step of a few tokens after them reads the cache the batch wrote.
         const std::vector<int> more = {100, 200, 300};
         const auto after = decoder.step(more);
@@ -140,6 +142,6 @@ TEST(Inference, AStepOfManyTokensAgreesWithOneTokenAtATime) {
         ASSERT_TRUE(stepped);
         EXPECT_LT(
             relativeError(fromBatch.data(), std::vector<float>(stepped->begin(), stepped->end())),
-            1e-5);
+            tolerance);
     }
 }
