@@ -157,17 +157,22 @@ VESK_AVX2_F16C inline __m256 load8(const uint16_t* p) {
 template <typename Element>
 VESK_AVX2_F16C void dots64Avx2(const float* q, const Element* rows, int64_t count, int64_t stride,
                                float scale, float* out) {
+    // The loops over the 8 vectors of a row are unrolled: only then does the compiler keep the
+    // query and the sums in registers instead of going through memory for each.
     __m256 query[8];
+#pragma GCC unroll 8
     for (int i = 0; i < 8; ++i)
         query[i] = _mm256_loadu_ps(q + 8 * i);
     int64_t j = 0;
     // Four rows at a time, their sums reduced together.
     for (; j + 4 <= count; j += 4) {
         __m256 sums[4];
+#pragma GCC unroll 4
         for (int r = 0; r < 4; ++r) {
             const Element* row = rows + (j + r) * stride;
             __m256 a = _mm256_mul_ps(query[0], load8(row));
             __m256 b = _mm256_mul_ps(query[1], load8(row + 8));
+#pragma GCC unroll 4
             for (int i = 2; i < 8; i += 2) {
                 a = _mm256_fmadd_ps(query[i], load8(row + 8 * i), a);
                 b = _mm256_fmadd_ps(query[i + 1], load8(row + 8 * i + 8), b);
@@ -183,6 +188,7 @@ VESK_AVX2_F16C void dots64Avx2(const float* q, const Element* rows, int64_t coun
     for (; j < count; ++j) {
         const Element* row = rows + j * stride;
         __m256 a = _mm256_mul_ps(query[0], load8(row));
+#pragma GCC unroll 8
         for (int i = 1; i < 8; ++i)
             a = _mm256_fmadd_ps(query[i], load8(row + 8 * i), a);
         out[j] = scale * horizontalSum(a);
@@ -193,14 +199,17 @@ template <typename Element>
 VESK_AVX2_F16C void weightedSum64Avx2(const float* weights, const Element* rows, int64_t count,
                                       int64_t stride, float* out) {
     __m256 sum[8];
+#pragma GCC unroll 8
     for (__m256& s : sum)
         s = _mm256_setzero_ps();
     for (int64_t j = 0; j < count; ++j) {
         const __m256 w = _mm256_set1_ps(weights[j]);
         const Element* row = rows + j * stride;
+#pragma GCC unroll 8
         for (int i = 0; i < 8; ++i)
             sum[i] = _mm256_fmadd_ps(w, load8(row + 8 * i), sum[i]);
     }
+#pragma GCC unroll 8
     for (int i = 0; i < 8; ++i)
         _mm256_storeu_ps(out + 8 * i, sum[i]);
 }
