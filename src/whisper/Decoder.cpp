@@ -4,6 +4,7 @@
 #include "whisper/Float16.h"
 #include "whisper/Layers.h"
 #include "whisper/RowKernels.h"
+#include "whisper/VectorMath.h"
 
 #include <cmath>
 
@@ -91,11 +92,9 @@ Result<std::span<float>> Decoder::step(std::span<const int> tokens) {
 
     layerNorm(model_.decoderLn, x + (n - 1) * d, 1, d, norm, pool_);
     linear(model_.tokenEmbedding, {}, norm, 1, logits_.data(), pool_);
-    for (float logit : logits_) {
-        if (!std::isfinite(logit))
-            return Error{Error::Kind::Corrupt,
-                         "the model computed values that are not numbers: its weights are damaged"};
-    }
+    if (!allFinite(logits_.data(), static_cast<int64_t>(logits_.size())))
+        return Error{Error::Kind::Corrupt,
+                     "the model computed values that are not numbers: its weights are damaged"};
     return std::span<float>(logits_);
 }
 

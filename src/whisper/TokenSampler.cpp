@@ -22,9 +22,7 @@ void TokenSampler::restart(double temperature, unsigned int seed) {
 SampledToken TokenSampler::sample(std::span<const float> logits) {
     if (logits.empty())
         return {};
-    // The first of the largest, as std::max_element finds it, in two vector passes.
-    const float best = maxOf(logits.data(), static_cast<int64_t>(logits.size()));
-    int chosen = static_cast<int>(std::find(logits.begin(), logits.end(), best) - logits.begin());
+    int chosen = static_cast<int>(indexOfMax(logits.data(), static_cast<int64_t>(logits.size())));
     if (temperature_ > 0) {
         const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(topK_), logits.size());
         order_.resize(logits.size());

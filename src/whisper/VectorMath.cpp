@@ -71,6 +71,37 @@ VESK_AVX2 float maxOfAvx2(const float* x, int64_t n) {
     return best;
 }
 
+VESK_AVX2 int64_t firstIndexOfAvx2(const float* x, int64_t n, float value) {
+    const __m256 v = _mm256_set1_ps(value);
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const int equal = _mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(x + i), v, _CMP_EQ_OQ));
+        if (equal != 0)
+            return i + __builtin_ctz(static_cast<unsigned>(equal));
+    }
+    for (; i < n; ++i) {
+        if (x[i] == value)
+            return i;
+    }
+    return n;
+}
+
+// x * 0 is NaN exactly for infinities and NaN, and a NaN stays in the sum.
+VESK_AVX2 bool allFiniteAvx2(const float* x, int64_t n) {
+    const __m256 zero = _mm256_setzero_ps();
+    __m256 sum = zero;
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_loadu_ps(x + i), zero));
+    if (_mm256_movemask_ps(_mm256_cmp_ps(sum, sum, _CMP_UNORD_Q)) != 0)
+        return false;
+    for (; i < n; ++i) {
+        if (!std::isfinite(x[i]))
+            return false;
+    }
+    return true;
+}
+
 VESK_AVX2 float expShiftedAvx2(float* x, int64_t n, float shift) {
     const __m256 s = _mm256_set1_ps(shift);
     __m256 sum = _mm256_setzero_ps();
@@ -260,6 +291,25 @@ float maxOf(const float* x, int64_t n) {
     for (int64_t i = 0; i < n; ++i)
         best = std::max(best, x[i]);
     return best;
+}
+
+int64_t indexOfMax(const float* x, int64_t n) {
+    if (n <= 0)
+        return 0;
+    const float best = maxOf(x, n);
+#if defined(__x86_64__)
+    if (kVector)
+        return firstIndexOfAvx2(x, n, best);
+#endif
+    return std::find(x, x + n, best) - x;
+}
+
+bool allFinite(const float* x, int64_t n) {
+#if defined(__x86_64__)
+    if (kVector)
+        return allFiniteAvx2(x, n);
+#endif
+    return std::all_of(x, x + n, [](float v) { return std::isfinite(v); });
 }
 
 float expShifted(float* x, int64_t n, float shift) {

@@ -12,6 +12,12 @@ namespace vesk::whisper {
 // The largest value (-infinity for none).
 float maxOf(const float* x, int64_t n);
 
+// The first index of the largest value, as std::max_element finds it (0 for none). No NaN.
+int64_t indexOfMax(const float* x, int64_t n);
+
+// Whether no value is infinite or NaN.
+bool allFinite(const float* x, int64_t n);
+
 // x[i] = exp(x[i] - shift), in place; returns their sum. -infinity gives 0.
 float expShifted(float* x, int64_t n, float shift);
 
