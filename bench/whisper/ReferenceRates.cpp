@@ -120,7 +120,8 @@ double blasMilliseconds(const std::vector<MatrixProduct>& products, int threads)
     return ms;
 }
 
-double weightsStreamMilliseconds(const vesk::whisper::WhisperModel& model, int threads) {
+double weightsStreamMilliseconds(const vesk::whisper::WhisperModel& model, int threads,
+                                 uint64_t cacheBytes) {
     std::vector<const vesk::whisper::Weight*> weights;
     for (const vesk::whisper::Block& block : model.decoderBlocks) {
         for (const vesk::whisper::Weight* w :
@@ -130,14 +131,18 @@ double weightsStreamMilliseconds(const vesk::whisper::WhisperModel& model, int t
     }
     weights.push_back(&model.tokenEmbedding);
 
+    const std::vector<std::byte> cache(cacheBytes, std::byte{1});
+
     std::atomic<uint64_t> sink{0}; // an atomic total keeps the reads from being dropped
-    // Thread `part` of `parts` reads its share of the rows of every matrix.
+    // Thread `part` of `parts` reads its share of the rows of every matrix, and of the cache.
     auto pass = [&](int part, int parts) {
         uint64_t total = 0;
         for (const vesk::whisper::Weight* w : weights) {
             const int64_t first = w->rows * part / parts, last = w->rows * (part + 1) / parts;
             total += sumWords(w->row(first), static_cast<uint64_t>(last - first) * w->rowBytes);
         }
+        const uint64_t first = cacheBytes * part / parts, last = cacheBytes * (part + 1) / parts;
+        total += sumWords(cache.data() + first, last - first);
         sink += total;
     };
     pass(0, 1); // maps the pages in

@@ -32,7 +32,9 @@ double blasMilliseconds(const std::vector<MatrixProduct>& products, int threads)
 // query and output, MLP, and the token embedding as the output projection) in its stored type,
 // on `threads` threads each reading its share of every matrix: the memory's own time for a step,
 // without any of the engine's handing out of work. The mean of many passes after a first one
-// that maps the pages in.
-double weightsStreamMilliseconds(const vesk::whisper::WhisperModel& model, int threads);
+// that maps the pages in. With `cacheBytes`, each pass also reads a buffer of that size: the
+// cross-attention keys and values that every step reads besides the weights.
+double weightsStreamMilliseconds(const vesk::whisper::WhisperModel& model, int threads,
+                                 uint64_t cacheBytes = 0);
 
 } // namespace bench

@@ -9,6 +9,9 @@
 //   encode_vs_sgemm = encode_gflops / sgemm_gflops   how close the encoder comes to the library
 //   step_vs_stream = decode_ms_per_step / weights_stream_ms   how close a decoder step comes to
 //                                                    reading its weights from memory
+//   step_vs_weights_and_cache = decode_ms_per_step / weights_and_cache_stream_ms   the same
+//                                                    against reading the weights and the
+//                                                    cross-attention cache a step also reads
 #include "ReferenceRates.h"
 #include "audio/AudioFileReader.h"
 #include "whisper/ModelCatalog.h"
@@ -141,6 +144,7 @@ int main(int argc, char** argv) {
 
     std::vector<double> load, mel, encode, decode, total, encodeCpu, decodeCpu;
     std::vector<double> sgemmGflops, encodeGflops, streamMs, stepMs, encodeRatio, stepRatio;
+    std::vector<double> withCacheMs, withCacheRatio;
     const int threads =
         args->threads > 0 ? args->threads : vesk::whisper::ThreadPool::defaultThreadCount();
     vesk::whisper::TranscriptionStats first;
@@ -159,7 +163,16 @@ int main(int argc, char** argv) {
                                       : int(h.n_audio_ctx));
         // The references just before and just after the engine's run: on a machine shared
         // with other work, their mean sees the load the engine saw.
+        // Every step reads the cross-attention keys and values too: audio positions x width,
+        // two of them per layer, as halves.
+        const int audioPositions = args->audioContext > 0
+                                       ? std::min(args->audioContext, int(h.n_audio_ctx))
+                                       : int(h.n_audio_ctx);
+        const auto cacheBytes = static_cast<uint64_t>(audioPositions) *
+                                static_cast<uint64_t>(h.n_text_state) * 2 *
+                                static_cast<uint64_t>(h.n_text_layer) * sizeof(uint16_t);
         const double streamBefore = bench::weightsStreamMilliseconds(model, threads);
+        const double withCacheBefore = bench::weightsStreamMilliseconds(model, threads, cacheBytes);
         const double blasBefore = bench::blasMilliseconds(products, threads);
 
         const auto transcribing = std::chrono::steady_clock::now();
@@ -172,6 +185,8 @@ int main(int argc, char** argv) {
         total.push_back(load.back() + millisecondsSince(transcribing));
         const double blas = (blasBefore + bench::blasMilliseconds(products, threads)) / 2;
         const double stream = (streamBefore + bench::weightsStreamMilliseconds(model, threads)) / 2;
+        const double withCache =
+            (withCacheBefore + bench::weightsStreamMilliseconds(model, threads, cacheBytes)) / 2;
 
         mel.push_back(stats.melMs);
         encode.push_back(stats.encodeMs);
@@ -185,6 +200,8 @@ int main(int argc, char** argv) {
         stepMs.push_back(stats.decoderSteps > 0 ? stats.decodeMs / stats.decoderSteps : 0.0);
         encodeRatio.push_back(encodeGflops.back() / sgemmGflops.back());
         stepRatio.push_back(stepMs.back() / stream);
+        withCacheMs.push_back(withCache);
+        withCacheRatio.push_back(stepMs.back() / withCache);
         if (run == 0)
             first = stats;
     }
@@ -224,5 +241,7 @@ int main(int argc, char** argv) {
     std::printf("weights_stream_ms: %.2f\n", median(streamMs));
     std::printf("decode_ms_per_step: %.2f\n", median(stepMs));
     std::printf("step_vs_stream: %.2f\n", median(stepRatio));
+    std::printf("weights_and_cache_stream_ms: %.2f\n", median(withCacheMs));
+    std::printf("step_vs_weights_and_cache: %.2f\n", median(withCacheRatio));
     return 0;
 }
