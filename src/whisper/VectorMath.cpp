@@ -244,9 +244,101 @@ VESK_AVX2_F16C void weightedSum64Avx2(const float* weights, const Element* rows,
     for (int i = 0; i < 8; ++i)
         _mm256_storeu_ps(out + 8 * i, sum[i]);
 }
+
+// With AVX-512 a head's 64 values are four registers instead of eight: the query, four keys'
+// sums and their widened halves all stay in the 32 registers, and a key takes half the
+// instructions. The zero-masking forms: GCC 12 warns about the undefined vectors that the plain
+// forms of these conversions start from.
+#define VESK_AVX512_F16C __attribute__((target("avx512f,avx2,fma,f16c")))
+
+VESK_AVX512_F16C inline __m512 load16(const float* p) {
+    return _mm512_loadu_ps(p);
+}
+
+VESK_AVX512_F16C inline __m512 load16(const uint16_t* p) {
+    return _mm512_maskz_cvtph_ps(0xffff, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+}
+
+VESK_AVX512_F16C inline __m256 addHalves(__m512 v) {
+    const __m512d d = _mm512_castps_pd(v);
+    return _mm256_add_ps(_mm256_castpd_ps(_mm512_maskz_extractf64x4_pd(0xf, d, 0)),
+                         _mm256_castpd_ps(_mm512_maskz_extractf64x4_pd(0xf, d, 1)));
+}
+
+// The query (four registers) times one row, reduced to eight sums.
+struct Query64 {
+    __m512 q0, q1, q2, q3;
+};
+
+template <typename Element>
+VESK_AVX512_F16C inline __m256 rowSums64(const Query64& q, const Element* row) {
+    const __m512 a = _mm512_fmadd_ps(q.q1, load16(row + 16), _mm512_mul_ps(q.q0, load16(row)));
+    const __m512 b = _mm512_fmadd_ps(q.q3, load16(row + 48), _mm512_mul_ps(q.q2, load16(row + 32)));
+    return addHalves(_mm512_add_ps(a, b));
+}
+
+template <typename Element>
+VESK_AVX512_F16C void dots64Avx512(const float* q, const Element* rows, int64_t count,
+                                   int64_t stride, float scale, float* out) {
+    const Query64 query{_mm512_loadu_ps(q), _mm512_loadu_ps(q + 16), _mm512_loadu_ps(q + 32),
+                        _mm512_loadu_ps(q + 48)};
+    int64_t j = 0;
+    // Four rows at a time, their sums reduced together.
+    for (; j + 4 <= count; j += 4) {
+        const __m256 s0 = rowSums64(query, rows + j * stride);
+        const __m256 s1 = rowSums64(query, rows + (j + 1) * stride);
+        const __m256 s2 = rowSums64(query, rows + (j + 2) * stride);
+        const __m256 s3 = rowSums64(query, rows + (j + 3) * stride);
+        const __m256 pairs = _mm256_hadd_ps(_mm256_hadd_ps(s0, s1), _mm256_hadd_ps(s2, s3));
+        const __m128 four =
+            _mm_add_ps(_mm256_castps256_ps128(pairs), _mm256_extractf128_ps(pairs, 1));
+        _mm_storeu_ps(out + j, _mm_mul_ps(four, _mm_set1_ps(scale)));
+    }
+    for (; j < count; ++j)
+        out[j] = scale * horizontalSum(rowSums64(query, rows + j * stride));
+}
+
+template <typename Element>
+VESK_AVX512_F16C void weightedSum64Avx512(const float* weights, const Element* rows, int64_t count,
+                                          int64_t stride, float* out) {
+    // Two keys at a time into two sets of sums: eight chains of multiply-adds, as many as the
+    // eight of the AVX2 form, so a key does not wait on the one before.
+    __m512 a0 = _mm512_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+    __m512 b0 = a0, b1 = a0, b2 = a0, b3 = a0;
+    int64_t j = 0;
+    for (; j + 2 <= count; j += 2) {
+        const __m512 wa = _mm512_set1_ps(weights[j]), wb = _mm512_set1_ps(weights[j + 1]);
+        const Element* ra = rows + j * stride;
+        const Element* rb = ra + stride;
+        a0 = _mm512_fmadd_ps(wa, load16(ra), a0);
+        a1 = _mm512_fmadd_ps(wa, load16(ra + 16), a1);
+        a2 = _mm512_fmadd_ps(wa, load16(ra + 32), a2);
+        a3 = _mm512_fmadd_ps(wa, load16(ra + 48), a3);
+        b0 = _mm512_fmadd_ps(wb, load16(rb), b0);
+        b1 = _mm512_fmadd_ps(wb, load16(rb + 16), b1);
+        b2 = _mm512_fmadd_ps(wb, load16(rb + 32), b2);
+        b3 = _mm512_fmadd_ps(wb, load16(rb + 48), b3);
+    }
+    if (j < count) {
+        const __m512 w = _mm512_set1_ps(weights[j]);
+        const Element* r = rows + j * stride;
+        a0 = _mm512_fmadd_ps(w, load16(r), a0);
+        a1 = _mm512_fmadd_ps(w, load16(r + 16), a1);
+        a2 = _mm512_fmadd_ps(w, load16(r + 32), a2);
+        a3 = _mm512_fmadd_ps(w, load16(r + 48), a3);
+    }
+    _mm512_storeu_ps(out, _mm512_add_ps(a0, b0));
+    _mm512_storeu_ps(out + 16, _mm512_add_ps(a1, b1));
+    _mm512_storeu_ps(out + 32, _mm512_add_ps(a2, b2));
+    _mm512_storeu_ps(out + 48, _mm512_add_ps(a3, b3));
+}
+
+// The AVX-512 forms read halves too, so they need F16C as well.
+const bool kWideHalfVector = kHalfVector && cpuFeatures().avx512f;
 #else
 const bool kVector = false;
 const bool kHalfVector = false;
+const bool kWideHalfVector = false;
 #endif
 
 inline float toFloat(float x) {
@@ -357,6 +449,8 @@ void geluInPlace(float* x, int64_t n) {
 void dots64(const float* q, const float* rows, int64_t count, int64_t stride, float scale,
             float* out) {
 #if defined(__x86_64__)
+    if (kWideHalfVector)
+        return dots64Avx512(q, rows, count, stride, scale, out);
     if (kVector)
         return dots64Avx2(q, rows, count, stride, scale, out);
 #endif
@@ -366,6 +460,8 @@ void dots64(const float* q, const float* rows, int64_t count, int64_t stride, fl
 void dots64(const float* q, const uint16_t* rows, int64_t count, int64_t stride, float scale,
             float* out) {
 #if defined(__x86_64__)
+    if (kWideHalfVector)
+        return dots64Avx512(q, rows, count, stride, scale, out);
     if (kHalfVector)
         return dots64Avx2(q, rows, count, stride, scale, out);
 #endif
@@ -375,6 +471,8 @@ void dots64(const float* q, const uint16_t* rows, int64_t count, int64_t stride,
 void weightedSum64(const float* weights, const float* rows, int64_t count, int64_t stride,
                    float* out) {
 #if defined(__x86_64__)
+    if (kWideHalfVector)
+        return weightedSum64Avx512(weights, rows, count, stride, out);
     if (kVector)
         return weightedSum64Avx2(weights, rows, count, stride, out);
 #endif
@@ -384,6 +482,8 @@ void weightedSum64(const float* weights, const float* rows, int64_t count, int64
 void weightedSum64(const float* weights, const uint16_t* rows, int64_t count, int64_t stride,
                    float* out) {
 #if defined(__x86_64__)
+    if (kWideHalfVector)
+        return weightedSum64Avx512(weights, rows, count, stride, out);
     if (kHalfVector)
         return weightedSum64Avx2(weights, rows, count, stride, out);
 #endif

@@ -32,7 +32,7 @@ void geluInPlace(float* x, int64_t n);
 
 // For attention heads of 64 values: out[j] = scale * (q . rows[j]) for `count` rows `stride`
 // values apart, and out = sum_j weights[j] * rows[j]. The rows are floats, or IEEE halves (the
-// decoder's cross-attention cache).
+// decoder's cross-attention cache). 16 values at a time where the CPU has AVX-512.
 void dots64(const float* q, const float* rows, int64_t count, int64_t stride, float scale,
             float* out);
 void dots64(const float* q, const uint16_t* rows, int64_t count, int64_t stride, float scale,
