@@ -1,5 +1,5 @@
-#include "whisper/Float16.h"
 #include "whisper/Attention.h"
+#include "whisper/Float16.h"
 #include "whisper/ThreadPool.h"
 
 #include <cmath>
