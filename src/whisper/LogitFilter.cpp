@@ -110,7 +110,8 @@ LogitFilter::Config LogitFilter::configFor(const DecodingOptions& options) {
     return config;
 }
 
-void LogitFilter::apply(std::span<float> logits, std::span<const int> sampled) const {
+std::optional<float> LogitFilter::apply(std::span<float> logits,
+                                        std::span<const int> sampled) const {
     if (config_.suppressBlank && sampled.empty()) {
         for (int t : blank_)
             forbid(logits, t, t + 1);
@@ -118,10 +119,12 @@ void LogitFilter::apply(std::span<float> logits, std::span<const int> sampled) c
     for (int t : suppressed_)
         forbid(logits, t, t + 1);
     if (config_.timestamps)
-        applyTimestampRules(logits, sampled);
+        return applyTimestampRules(logits, sampled);
+    return std::nullopt;
 }
 
-void LogitFilter::applyTimestampRules(std::span<float> logits, std::span<const int> sampled) const {
+std::optional<float> LogitFilter::applyTimestampRules(std::span<float> logits,
+                                                      std::span<const int> sampled) const {
     const int begin = vocabulary_.special().timestampBegin;
     const int eot = vocabulary_.special().eot;
     const int size = static_cast<int>(logits.size());
@@ -163,12 +166,15 @@ void LogitFilter::applyTimestampRules(std::span<float> logits, std::span<const i
     // Log-probabilities are logits minus the log-sum-exp of them all.
     const float total = logSumExp(logits);
     if (total == kNegInf)
-        return;
+        return total;
     const auto split = static_cast<std::size_t>(begin);
     const float timestampLogProb = logSumExp(logits.subspan(split), total);
     const float bestText = maxOf(logits.data(), begin);
-    if (timestampLogProb > bestText - total)
+    if (timestampLogProb > bestText - total) {
         forbid(logits, 0, begin);
+        return std::nullopt; // the total has changed
+    }
+    return total;
 }
 
 } // namespace vesk::whisper

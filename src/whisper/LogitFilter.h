@@ -26,14 +26,16 @@ class LogitFilter {
     static Config configFor(const DecodingOptions& options);
 
     // `sampled` holds the tokens sampled so far in this window, after the start sequence and any
-    // forced prefix.
-    void apply(std::span<float> logits, std::span<const int> sampled) const;
+    // forced prefix. Returns logSumExp of the logits as they leave, when the rules had to compute
+    // it (the timestamp rules do): the sampler then need not go over the vocabulary again.
+    std::optional<float> apply(std::span<float> logits, std::span<const int> sampled) const;
 
     // The ids forbidden at every step (sorted, unique).
     const std::vector<int>& alwaysSuppressed() const { return suppressed_; }
 
   private:
-    void applyTimestampRules(std::span<float> logits, std::span<const int> sampled) const;
+    std::optional<float> applyTimestampRules(std::span<float> logits,
+                                             std::span<const int> sampled) const;
 
     const Vocabulary& vocabulary_;
     Config config_;

@@ -19,7 +19,7 @@ void TokenSampler::restart(double temperature, unsigned int seed) {
     random_.seed(seed);
 }
 
-SampledToken TokenSampler::sample(std::span<const float> logits) {
+SampledToken TokenSampler::sample(std::span<const float> logits, std::optional<float> logSumExp) {
     if (logits.empty())
         return {};
     int chosen = static_cast<int>(indexOfMax(logits.data(), static_cast<int64_t>(logits.size())));
@@ -41,7 +41,7 @@ SampledToken TokenSampler::sample(std::span<const float> logits) {
         std::discrete_distribution<std::size_t> pick(weights_.begin(), weights_.end());
         chosen = order_[pick(random_)];
     }
-    const float total = logSumExp(logits);
+    const float total = logSumExp ? *logSumExp : whisper::logSumExp(logits);
     if (total == -std::numeric_limits<float>::infinity())
         return {chosen, total}; // nothing was allowed
     return {chosen, logits[static_cast<std::size_t>(chosen)] - total};

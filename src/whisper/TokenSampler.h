@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <random>
 #include <span>
 #include <vector>
@@ -21,8 +22,9 @@ class TokenSampler {
     // Starts again at another temperature and seed (the next attempt of a window).
     void restart(double temperature, unsigned int seed);
 
-    // `logits` finite or -infinity.
-    SampledToken sample(std::span<const float> logits);
+    // `logits` finite or -infinity. `logSumExp`: that of the logits when the caller has it.
+    SampledToken sample(std::span<const float> logits,
+                        std::optional<float> logSumExp = std::nullopt);
 
   private:
     double temperature_;

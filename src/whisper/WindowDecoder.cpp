@@ -130,8 +130,8 @@ Result<WindowResult> WindowDecoder::attempt(Decoder& decoder, int startPosition,
     while (true) {
         if (cancelled && cancelled())
             return Error{Error::Kind::Cancelled, "transcription cancelled"};
-        filter_.apply(logits, result.tokens);
-        const SampledToken next = sampler_.sample(logits);
+        const std::optional<float> total = filter_.apply(logits, result.tokens);
+        const SampledToken next = sampler_.sample(logits, total);
         sumLogProb += next.logProb;
         if (!result.score.firstTokenLogProb)
             result.score.firstTokenLogProb = next.logProb;

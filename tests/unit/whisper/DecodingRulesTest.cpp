@@ -1,4 +1,5 @@
 #include "whisper/LanguageDetector.h"
+#include "whisper/LogProbabilities.h"
 #include "whisper/LogitFilter.h"
 #include "whisper/TokenSampler.h"
 #include "whisper/WindowQuality.h"
@@ -148,7 +149,10 @@ TEST(LogitFilter, TimestampRulesTable) {
         SCOPED_TRACE(row.name);
         const LogitFilter filter(v, {.timestamps = true, .maxInitialTimestamp = row.maxInitial});
         std::vector<float> logits = row.logits;
-        filter.apply(logits, row.sampled);
+        // What the rules hand the sampler must be the total of the logits as they leave.
+        if (const auto total = filter.apply(logits, row.sampled)) {
+            EXPECT_EQ(*total, logSumExp(logits));
+        }
         for (int t : row.forbidden)
             EXPECT_FALSE(allowed(logits, t)) << t;
         for (int t : row.permitted)
