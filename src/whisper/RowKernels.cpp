@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -173,8 +174,15 @@ VESK_AVX512BW void toWords(const float* x, int64_t n, WordInput& words) {
         __m128 m = _mm_max_ps(_mm256_castps256_ps128(halves), _mm256_extractf128_ps(halves, 1));
         m = _mm_max_ps(m, _mm_movehl_ps(m, m));
         const float largest = _mm_cvtss_f32(_mm_max_ss(m, _mm_shuffle_ps(m, m, 1)));
-        const float toWord = largest > 0 ? 32767.0f / largest : 0.0f;
-        words.scales[block] = largest / 32767.0f;
+        // The maximum passes over NaN, and an infinity cannot be scaled: a block holding either
+        // gets a NaN scale, so that the products come out NaN as a float product would, and the
+        // decoder's check of the logits sees it.
+        const __m512 zero = _mm512_setzero_ps();
+        const bool finite =
+            _mm512_cmp_ps_mask(_mm512_add_ps(_mm512_mul_ps(a, zero), _mm512_mul_ps(b, zero)), zero,
+                               _CMP_UNORD_Q) == 0;
+        const float toWord = finite && largest > 0 ? 32767.0f / largest : 0.0f;
+        words.scales[block] = finite ? largest / 32767.0f : std::numeric_limits<float>::quiet_NaN();
         const __m512 factor = _mm512_set1_ps(toWord);
         // Round to nearest; the largest value lands on 32767 exactly, so nothing saturates.
         const __m512i low = _mm512_maskz_cvtps_epi32(0xffff, _mm512_mul_ps(a, factor));
