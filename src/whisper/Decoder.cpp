@@ -6,8 +6,6 @@
 #include "whisper/RowKernels.h"
 #include "whisper/VectorMath.h"
 
-#include <cmath>
-
 namespace vesk::whisper {
 
 Decoder::Decoder(const WhisperModel& model, int audioPositions, ThreadPool& pool)

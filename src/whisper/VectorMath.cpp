@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -372,6 +373,36 @@ void weightedSum64Plain(const float* weights, const Element* rows, int64_t count
     }
 }
 
+// The fastest form this CPU runs for rows of floats or halves. The AVX2 form of halves needs
+// F16C as well; the AVX-512 forms need it for both (they are compiled with it).
+template <typename Element> bool hasAvx2FormFor() {
+    return std::is_same_v<Element, float> ? kVector : kHalfVector;
+}
+
+template <typename Element>
+void dots64Fastest(const float* q, const Element* rows, int64_t count, int64_t stride, float scale,
+                   float* out) {
+#if defined(__x86_64__)
+    if (kWideHalfVector)
+        return dots64Avx512(q, rows, count, stride, scale, out);
+    if (hasAvx2FormFor<Element>())
+        return dots64Avx2(q, rows, count, stride, scale, out);
+#endif
+    dots64Plain(q, rows, count, stride, scale, out);
+}
+
+template <typename Element>
+void weightedSum64Fastest(const float* weights, const Element* rows, int64_t count, int64_t stride,
+                          float* out) {
+#if defined(__x86_64__)
+    if (kWideHalfVector)
+        return weightedSum64Avx512(weights, rows, count, stride, out);
+    if (hasAvx2FormFor<Element>())
+        return weightedSum64Avx2(weights, rows, count, stride, out);
+#endif
+    weightedSum64Plain(weights, rows, count, stride, out);
+}
+
 } // namespace
 
 float maxOf(const float* x, int64_t n) {
@@ -448,46 +479,22 @@ void geluInPlace(float* x, int64_t n) {
 
 void dots64(const float* q, const float* rows, int64_t count, int64_t stride, float scale,
             float* out) {
-#if defined(__x86_64__)
-    if (kWideHalfVector)
-        return dots64Avx512(q, rows, count, stride, scale, out);
-    if (kVector)
-        return dots64Avx2(q, rows, count, stride, scale, out);
-#endif
-    dots64Plain(q, rows, count, stride, scale, out);
+    dots64Fastest(q, rows, count, stride, scale, out);
 }
 
 void dots64(const float* q, const uint16_t* rows, int64_t count, int64_t stride, float scale,
             float* out) {
-#if defined(__x86_64__)
-    if (kWideHalfVector)
-        return dots64Avx512(q, rows, count, stride, scale, out);
-    if (kHalfVector)
-        return dots64Avx2(q, rows, count, stride, scale, out);
-#endif
-    dots64Plain(q, rows, count, stride, scale, out);
+    dots64Fastest(q, rows, count, stride, scale, out);
 }
 
 void weightedSum64(const float* weights, const float* rows, int64_t count, int64_t stride,
                    float* out) {
-#if defined(__x86_64__)
-    if (kWideHalfVector)
-        return weightedSum64Avx512(weights, rows, count, stride, out);
-    if (kVector)
-        return weightedSum64Avx2(weights, rows, count, stride, out);
-#endif
-    weightedSum64Plain(weights, rows, count, stride, out);
+    weightedSum64Fastest(weights, rows, count, stride, out);
 }
 
 void weightedSum64(const float* weights, const uint16_t* rows, int64_t count, int64_t stride,
                    float* out) {
-#if defined(__x86_64__)
-    if (kWideHalfVector)
-        return weightedSum64Avx512(weights, rows, count, stride, out);
-    if (kHalfVector)
-        return weightedSum64Avx2(weights, rows, count, stride, out);
-#endif
-    weightedSum64Plain(weights, rows, count, stride, out);
+    weightedSum64Fastest(weights, rows, count, stride, out);
 }
 
 } // namespace vesk::whisper
