@@ -5,8 +5,8 @@
 // second of speech, and how long ending the utterance takes (what the user waits for after the
 // recording's tail). Usage: bench_recogniser [--voice NAME] [--locale ID]
 // [--live-args "-fwdflat no ..."] (the live decoder's options; default: the app's)
-#include "platform/linux/PocketSphinxBackend.h"
-#include "platform/linux/SpeechAudioReader.h"
+#include "linux/PocketSphinxBackend.h"
+#include "linux/SpeechAudioReader.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -7,7 +7,7 @@
 #include "audio/Recorder.h"
 #include "audio/WavWriter.h"
 #include "platform/QtScheduler.h"
-#include "platform/linux/PulseAudioInput.h"
+#include "linux/PulseAudioInput.h"
 
 #include <QCoreApplication>
 #include <QDir>

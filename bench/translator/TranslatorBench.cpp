@@ -1,7 +1,7 @@
 // Measures Apertium translation of one dictation-sized sentence: a cold call (a new backend,
 // so the pipeline starts for it) and calls through the warm pipeline, each the median of
 // several runs. Usage: bench_translator [--cold N] [--warm N] [--from CODE] [--to CODE]
-#include "platform/linux/ApertiumBackend.h"
+#include "linux/ApertiumBackend.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

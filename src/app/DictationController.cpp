@@ -6,7 +6,7 @@
 #include "audio/Recorder.h"
 #include "base/MainThread.h"
 #include "cleanup/TextCleaner.h"
-#include "dictionary/Graphemes.h"
+#include "base/Graphemes.h"
 #include "dictionary/WordDictionary.h"
 #include "history/HistoryStore.h"
 #include "hotkey/HotKeyCenter.h"

@@ -4,7 +4,7 @@
 #include "app/TextArguments.h"
 #include "insert/TextInserter.h"
 #include "platform/QtScheduler.h"
-#include "platform/linux/LinuxInsertionBackend.h"
+#include "linux/LinuxInsertionBackend.h"
 #include "state/Prefs.h"
 #include "state/QSettingsStore.h"
 

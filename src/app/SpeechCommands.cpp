@@ -4,7 +4,7 @@
 #include "dictionary/WordDictionary.h"
 #include "platform/PermissionsProbe.h"
 #include "state/Prefs.h"
-#include "stt/Diagnostics.h"
+#include "app/Diagnostics.h"
 #include "stt/LocalTranslator.h"
 #include "stt/TranslationTargetsReport.h"
 

@@ -1,7 +1,7 @@
 #include "cleanup/TextCleaner.h"
 
 #include "cleanup/RegexCache.h"
-#include "dictionary/Graphemes.h"
+#include "base/Graphemes.h"
 #include "dictionary/Trim.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "dictionary/DictionaryEntry.h"
 
 #include "base/StoredUuid.h"
-#include "dictionary/Graphemes.h"
+#include "base/Graphemes.h"
 
 #include <QCollator>
 #include <QHash>

@@ -1,26 +1,10 @@
 #include "insert/TextInserter.h"
 
+#include "base/Graphemes.h"
+
 #include <QCoreApplication>
-#include <QTextBoundaryFinder>
 
 namespace vesk {
-
-namespace {
-
-// Characters as the user counts them (grapheme clusters), stopping once past `limit`.
-bool longerThan(const QString& text, qsizetype limit) {
-    if (text.size() <= limit)
-        return false;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1) {
-        if (++count > limit)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
 
 TextInserter::TextInserter(InsertionBackend& backend) : backend_(backend) {
 }
@@ -51,7 +35,7 @@ InsertOutcome TextInserter::insert(const QString& text, bool allowClipboard,
     if (tryWay(InsertMethod::accessibility))
         return outcome;
     if (allowClipboard) {
-        const bool longText = longerThan(text, kTypingLimit);
+        const bool longText = Graphemes::longerThan(text, kTypingLimit);
         if (longText && tryWay(InsertMethod::clipboard))
             return outcome;
         if (tryWay(InsertMethod::typed))

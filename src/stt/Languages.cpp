@@ -1,8 +1,9 @@
 #include "stt/Languages.h"
 
+#include "base/Graphemes.h"
+
 #include <QLocale>
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 
 namespace vesk::Languages {
 
@@ -26,15 +27,6 @@ constexpr Named kNativeNames[] = {
     {"fr", "Français"}, {"it", "Italiano"}, {"de", "Deutsch"},
 };
 
-// Counts what a user sees as characters, so an accented letter written as two code points or
-// an emoji counts once.
-int perceivedLength(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
 
 } // namespace
 
@@ -77,7 +69,7 @@ std::optional<QString> confidentLanguage(const std::vector<Hypothesis>& hypothes
 
 std::optional<QString> detect(const LanguageDetector& detector, const QString& text) {
     const QString trimmed = text.trimmed();
-    if (perceivedLength(trimmed) < kMinimumDetectLength)
+    if (Graphemes::count(trimmed) < kMinimumDetectLength)
         return std::nullopt;
     return confidentLanguage(detector.hypotheses(trimmed));
 }

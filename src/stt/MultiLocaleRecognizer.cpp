@@ -1,24 +1,13 @@
 #include "stt/MultiLocaleRecognizer.h"
 
+#include "base/Graphemes.h"
 #include "base/MainThread.h"
 
 #include <QPointer>
-#include <QTextBoundaryFinder>
 
 #include <mutex>
 
 namespace vesk {
-
-namespace {
-// User-perceived characters: "é" written as e + accent counts once.
-qsizetype characterCount(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
-} // namespace
 
 // What the tasks of one run share; the recognisers' threads touch it only under `lock`.
 struct MultiLocaleRecognizer::Run {
@@ -256,7 +245,7 @@ void MultiLocaleRecognizer::select(const std::shared_ptr<Run>& run) {
     for (const Candidate& candidate : candidates) {
         if (candidate.confidence > best->confidence ||
             (candidate.confidence == best->confidence &&
-             characterCount(candidate.text) > characterCount(best->text)))
+             Graphemes::count(candidate.text) > Graphemes::count(best->text)))
             best = &candidate;
     }
     finish(run->completion, best->text);

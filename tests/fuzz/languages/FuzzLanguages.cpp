@@ -1,6 +1,6 @@
 // Arbitrary text through the language helpers: dictated text is outside input, and the
 // detector cuts it into halves by bytes.
-#include "platform/linux/Cld2LanguageDetector.h"
+#include "linux/Cld2LanguageDetector.h"
 #include "stt/Languages.h"
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 #include "audio/AudioDevices.h"
 #include "audio/Recorder.h"
 #include "platform/QtScheduler.h"
-#include "platform/linux/PulseAudioInput.h"
+#include "linux/PulseAudioInput.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 #include "hotkey/HotKeyCenter.h"
 #include "hotkey/KeyCodes.h"
 #include "platform/QtScheduler.h"
-#include "platform/linux/XInputKeySource.h"
+#include "linux/XInputKeySource.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/linux/LinuxInsertionBackend.h"
+#include "linux/LinuxInsertionBackend.h"
 #include "support/TestEnvironment.h"
 
 #include "fakes/ManualClock.h"

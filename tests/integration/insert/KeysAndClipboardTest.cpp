@@ -3,8 +3,8 @@
 #include "InsertTestDesktop.h"
 #include "TextTarget.h"
 
-#include "platform/linux/ClipboardPaster.h"
-#include "platform/linux/XConnection.h"
+#include "linux/ClipboardPaster.h"
+#include "linux/XConnection.h"
 
 #include <QClipboard>
 #include <QMimeData>

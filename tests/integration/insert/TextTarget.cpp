@@ -1,4 +1,4 @@
-#include "platform/linux/AtspiRef.h"
+#include "linux/AtspiRef.h"
 
 #include "TextTarget.h"
 
@@ -7,7 +7,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "platform/linux/XConnection.h"
+#include "linux/XConnection.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxPermissionsProbe.h"
+#include "linux/LinuxPermissionsProbe.h"
 
 #include "support/TestEnvironment.h"
 

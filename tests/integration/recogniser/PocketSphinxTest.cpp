@@ -1,6 +1,6 @@
 // Recognition with the real PocketSphinx and Debian's English model on synthesized speech.
-#include "platform/linux/PocketSphinxBackend.h"
-#include "platform/linux/SpeechAudioReader.h"
+#include "linux/PocketSphinxBackend.h"
+#include "linux/SpeechAudioReader.h"
 #include "stt/MultiLocaleRecognizer.h"
 #include "stt/SpeechAvailability.h"
 #include "support/TestEnvironment.h"

@@ -1,7 +1,7 @@
 #include <gio/gio.h>
 
 #include "app/Sound.h"
-#include "platform/linux/CanberraSoundPlayer.h"
+#include "linux/CanberraSoundPlayer.h"
 
 #include "support/TestEnvironment.h"
 

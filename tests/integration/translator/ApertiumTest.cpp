@@ -1,7 +1,7 @@
 // Translation with the real Apertium and the pairs Debian installs (scripts/deps), through the
 // same translator write mode uses.
-#include "platform/linux/ApertiumBackend.h"
-#include "platform/linux/Cld2LanguageDetector.h"
+#include "linux/ApertiumBackend.h"
+#include "linux/Cld2LanguageDetector.h"
 #include "stt/Languages.h"
 #include "stt/LocalTranslator.h"
 #include "support/TestEnvironment.h"

@@ -1,5 +1,5 @@
 // Runs the real program's --translate and --locales modes with the installed Apertium pairs.
-#include "platform/linux/Cld2LanguageDetector.h"
+#include "linux/Cld2LanguageDetector.h"
 #include "stt/Languages.h"
 
 #include <QProcess>

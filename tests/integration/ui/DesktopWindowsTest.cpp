@@ -1,7 +1,7 @@
 // The tray item and the floating bar on the test desktop (scripts/test-session: X server and
 // session bus; fails without them). The tray menu is read and clicked over D-Bus the way a panel
 // does it; the bar must leave the keyboard focus, and the caret, in the window being typed in.
-#include "platform/linux/X11FloatingWindows.h"
+#include "linux/X11FloatingWindows.h"
 #include "ui/bar/FloatingBar.h"
 #include "ui/bar/FloatingBarController.h"
 #include "ui/tray/StatusItemController.h"

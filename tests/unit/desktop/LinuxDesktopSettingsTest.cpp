@@ -1,6 +1,6 @@
 #include <gio/gio.h>
 
-#include "platform/linux/LinuxDesktopSettings.h"
+#include "linux/LinuxDesktopSettings.h"
 
 #include <QFile>
 #include <QSet>

@@ -1,5 +1,5 @@
 // CLD2's guesses through the calibrated mapping, and the dictation rules of Languages on top.
-#include "platform/linux/Cld2LanguageDetector.h"
+#include "linux/Cld2LanguageDetector.h"
 #include "stt/Languages.h"
 
 #include <gtest/gtest.h>

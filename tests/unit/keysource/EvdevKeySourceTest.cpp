@@ -1,5 +1,5 @@
 #include "fakes/ManualClock.h"
-#include "platform/linux/EvdevKeySource.h"
+#include "linux/EvdevKeySource.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/linux/KeySourceChooser.h"
+#include "linux/KeySourceChooser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Which directions the Apertium backend reports for a modes folder, without running Apertium.
-#include "platform/linux/ApertiumBackend.h"
+#include "linux/ApertiumBackend.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "insert/TextOffsets.h"
+#include "linux/AtspiRef.h"
+
+#include <QString>
+#include <chrono>
+
+namespace vesk {
+
+class AtspiFocus;
+
+// Follows the caret of the focused text object while keys are typed into it, so that the typing
+// can wait until the window has read the keys pressed so far (see XTestKeyboard::type). Only
+// the caret is read, never the text; a password field is not followed at all. Main thread.
+class AtspiTypingWatch {
+  public:
+    // The longest wait for a window that does not move its caret as expected.
+    static constexpr std::chrono::milliseconds kPatience{3000};
+
+    // Looks at the focused object of process `pid` (0: any application but Vesk).
+    AtspiTypingWatch(AtspiFocus& focus, qint64 pid);
+
+    // The focused object shows a caret that typing moves.
+    bool watching() const { return text_ != nullptr; }
+
+    // Waits until the caret stands after `typed` (counted from where typing began), or
+    // kPatience has passed.
+    void waitFor(const QString& typed);
+
+  private:
+    AtspiRef<AtspiText> text_;
+    OffsetUnit unit_ = OffsetUnit::codePoints;
+    bool singleLine_ = false;
+    int start_ = 0;
+};
+
+} // namespace vesk

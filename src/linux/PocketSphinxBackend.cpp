@@ -1,0 +1,290 @@
+#include "linux/PocketSphinxBackend.h"
+
+#include "platform/LocaleIdentifier.h"
+#include "linux/PocketSphinxModel.h"
+#include "linux/PocketSphinxStream.h"
+#include "linux/SpeechAudioReader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QStandardPaths>
+
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+namespace vesk {
+
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("PocketSphinxBackend", text);
+}
+
+std::vector<std::int16_t> builtInWarmUpClip() {
+    QFile file(QStringLiteral(":/vesk/speech/warmup-16k.raw"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    std::vector<std::int16_t> samples(static_cast<size_t>(bytes.size()) / 2);
+    std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
+    return samples;
+}
+
+class Task final : public SpeechRecognitionTask {
+  public:
+    void cancel() override { cancelled_ = true; }
+    bool isCancelled() const { return cancelled_; }
+
+  private:
+    std::atomic<bool> cancelled_{false};
+};
+
+} // namespace
+
+struct PocketSphinxBackend::State {
+    Options options;
+    mutable std::mutex mutex;
+    // Loaded (or loading) models by locale and acoustic model folder; kept for the process.
+    std::map<std::pair<QString, QString>, std::unique_ptr<PocketSphinxModel>> models;
+    // The live decoders, keyed the same way.
+    std::map<std::pair<QString, QString>, std::unique_ptr<PocketSphinxModel>> liveModels;
+    std::shared_ptr<std::atomic<int>> openStreams = std::make_shared<std::atomic<int>>(0);
+
+    struct Resolved {
+        QString locale;
+        std::optional<PocketSphinxModelFiles> files;
+    };
+
+    // Installed models by canonical locale; the user's folder wins over the system's.
+    std::map<QString, PocketSphinxModelFiles> installed() const {
+        std::map<QString, PocketSphinxModelFiles> found;
+        for (const QString& base : {options.userModelFolder, options.systemModelFolder}) {
+            const QDir dir(base);
+            for (const QString& name :
+                 dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+                const QString locale = LocaleIdentifier::canonical(name);
+                if (locale.isEmpty() || found.count(locale))
+                    continue;
+                if (auto files = PocketSphinxModelFiles::find(dir.filePath(name)))
+                    found.emplace(locale, *files);
+            }
+        }
+        return found;
+    }
+
+    // The locale a request for `identifier` is served by: the same locale when it is installed,
+    // else an installed locale of the same language (a region without its own model), else the
+    // same or a same-language locale that is known but not installed.
+    std::optional<Resolved> resolve(const QString& identifier) const {
+        const QString locale = LocaleIdentifier::canonical(identifier);
+        if (locale.isEmpty())
+            return std::nullopt;
+        const QString language = LocaleIdentifier::language(locale);
+        const auto models = installed();
+        if (auto it = models.find(locale); it != models.end())
+            return Resolved{locale, it->second};
+        for (const auto& [installedLocale, files] : models) {
+            if (LocaleIdentifier::language(installedLocale) == language)
+                return Resolved{installedLocale, files};
+        }
+        const QStringList& known = knownLocales();
+        if (known.contains(locale))
+            return Resolved{locale, std::nullopt};
+        for (const QString& knownLocale : known) {
+            if (LocaleIdentifier::language(knownLocale) == language)
+                return Resolved{knownLocale, std::nullopt};
+        }
+        return std::nullopt;
+    }
+
+    PocketSphinxModel& model(const QString& locale, const PocketSphinxModelFiles& files,
+                             bool live = false) {
+        std::lock_guard lock(mutex);
+        auto& slot = (live ? liveModels : models)[{locale, files.acousticModel}];
+        if (!slot || !(slot->files() == files)) {
+            if (!options.warmUpClip)
+                options.warmUpClip = builtInWarmUpClip();
+            // A replaced model folder gets a fresh decoder; the old one finishes its queue.
+            auto fresh =
+                live ? std::make_unique<PocketSphinxModel>(locale, files, *options.warmUpClip,
+                                                           PocketSphinxModel::Feeding::live,
+                                                           options.liveDecoderArguments)
+                     : std::make_unique<PocketSphinxModel>(locale, files, *options.warmUpClip);
+            if (slot)
+                retired.push_back(std::move(slot));
+            slot = std::move(fresh);
+        }
+        return *slot;
+    }
+
+    std::vector<std::unique_ptr<PocketSphinxModel>> retired;
+};
+
+namespace {
+
+class Recognizer final : public SpeechRecognizer {
+  public:
+    Recognizer(std::shared_ptr<PocketSphinxBackend::State> state, QString locale,
+               std::optional<PocketSphinxModelFiles> files)
+        : state_(std::move(state)), locale_(std::move(locale)), files_(std::move(files)) {}
+
+    QString localeIdentifier() const override { return locale_; }
+    bool isAvailable() const override { return true; }
+    bool supportsOnDeviceRecognition() const override { return files_.has_value(); }
+
+    void prepare() override {
+        if (!files_)
+            return;
+        PocketSphinxModel* model = &state_->model(locale_, *files_);
+        model->enqueue([model] { model->ensureLoaded(); });
+        if (state_->options.liveRecognition) {
+            PocketSphinxModel* live = &state_->model(locale_, *files_, true);
+            live->enqueue([live] { live->ensureLoaded(); });
+        }
+    }
+
+    std::shared_ptr<SpeechStream> startStream(const SpeechRequest&) override {
+        if (!files_ || !state_->options.liveRecognition)
+            return nullptr;
+        PocketSphinxModel& live = state_->model(locale_, *files_, true);
+        auto stream = std::make_shared<PocketSphinxStream>(
+            live, state_->options.maximumLiveBacklogSeconds, state_->openStreams);
+        stream->begin();
+        return stream;
+    }
+
+    std::shared_ptr<SpeechRecognitionTask> recognize(const SpeechRequest& request,
+                                                     SpeechReportHandler handler) override {
+        auto task = std::make_shared<Task>();
+        if (!files_) {
+            handler(SpeechTaskReport::failure(
+                tr("No offline speech model for %1 is installed.").arg(locale_)));
+            return task;
+        }
+        // Contextual strings and punctuation have no PocketSphinx counterpart: the vocabulary
+        // is the model's dictionary and the output is plain lower-case words.
+        PocketSphinxModel* model = &state_->model(locale_, *files_);
+        model->enqueue([model, task, path = request.filePath, handler = std::move(handler)] {
+            if (task->isCancelled()) {
+                handler(SpeechTaskReport::failure(tr("Recognition was cancelled.")));
+                return;
+            }
+            // The file first: a bad recording is reported without waiting for a model to load.
+            const SpeechAudioReader::Audio audio = SpeechAudioReader::readMono16k(path);
+            if (!audio.error.isEmpty()) {
+                handler(SpeechTaskReport::failure(audio.error));
+                return;
+            }
+            if (const QString error = model->ensureLoaded(); !error.isEmpty()) {
+                handler(SpeechTaskReport::failure(error));
+                return;
+            }
+            handler(SpeechTaskReport::finalResult(model->decode(audio.samples)));
+        });
+        return task;
+    }
+
+  private:
+    std::shared_ptr<PocketSphinxBackend::State> state_;
+    QString locale_;
+    std::optional<PocketSphinxModelFiles> files_;
+};
+
+} // namespace
+
+PocketSphinxBackend::PocketSphinxBackend() : PocketSphinxBackend(Options{}) {
+}
+
+PocketSphinxBackend::PocketSphinxBackend(Options options) : state_(std::make_shared<State>()) {
+    if (options.userModelFolder.isEmpty())
+        options.userModelFolder = defaultUserModelFolder();
+    if (options.systemLocale.isEmpty())
+        options.systemLocale = QLocale::system().name();
+    state_->options = std::move(options);
+}
+
+PocketSphinxBackend::~PocketSphinxBackend() = default;
+
+SpeechAuthorization PocketSphinxBackend::authorizationStatus() const {
+    return SpeechAuthorization::authorized;
+}
+
+SpeechAuthorization PocketSphinxBackend::requestAuthorization() {
+    return SpeechAuthorization::authorized;
+}
+
+const QStringList& PocketSphinxBackend::knownLocales() {
+    // Languages for which acoustic models, dictionaries and language models are published.
+    static const QStringList locales = {"ca-ES", "de-DE", "el-GR", "en-IN", "en-US", "es-ES",
+                                        "es-MX", "fa-IR", "fr-FR", "hi-IN", "it-IT", "kk-KZ",
+                                        "nl-NL", "pt-BR", "ru-RU", "zh-CN"};
+    return locales;
+}
+
+QString PocketSphinxBackend::defaultUserModelFolder() {
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    return base + QStringLiteral("/Vesk/speech-models");
+}
+
+QStringList PocketSphinxBackend::supportedLocales() const {
+    QStringList locales = knownLocales();
+    for (const auto& entry : state_->installed()) {
+        if (!locales.contains(entry.first))
+            locales << entry.first;
+    }
+    locales.sort();
+    return locales;
+}
+
+std::shared_ptr<SpeechRecognizer> PocketSphinxBackend::recognizer(const QString& identifier) {
+    const auto resolved = state_->resolve(identifier);
+    if (!resolved)
+        return nullptr;
+    return std::make_shared<Recognizer>(state_, resolved->locale, resolved->files);
+}
+
+std::shared_ptr<SpeechRecognizer> PocketSphinxBackend::defaultRecognizer() {
+    const QString system = LocaleIdentifier::canonical(state_->options.systemLocale);
+    // A system without a language setting ("C") speaks English, as its messages do.
+    return recognizer(system.isEmpty() ? QStringLiteral("en-US") : system);
+}
+
+QStringList PocketSphinxBackend::defaultLiveDecoderArguments() {
+    return {QStringLiteral("-fwdflat"), QStringLiteral("no")};
+}
+
+int PocketSphinxBackend::openLiveStreams() const {
+    return *state_->openStreams;
+}
+
+bool PocketSphinxBackend::waitForLiveWorkers(int timeoutMs) {
+    std::vector<PocketSphinxModel*> live;
+    {
+        std::lock_guard lock(state_->mutex);
+        for (const auto& entry : state_->liveModels)
+            live.push_back(entry.second.get());
+    }
+    for (PocketSphinxModel* model : live) {
+        if (!model->waitUntilIdle(timeoutMs))
+            return false;
+    }
+    return true;
+}
+
+std::optional<double> PocketSphinxBackend::modelLoadSeconds(const QString& locale) const {
+    const QString canonical = LocaleIdentifier::canonical(locale);
+    std::lock_guard lock(state_->mutex);
+    for (const auto& [key, model] : state_->models) {
+        if (key.first == canonical)
+            return model->loadSeconds();
+    }
+    return std::nullopt;
+}
+
+} // namespace vesk

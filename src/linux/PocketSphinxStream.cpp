@@ -1,0 +1,145 @@
+#include "linux/PocketSphinxStream.h"
+
+#include "linux/PocketSphinxModel.h"
+
+#include <QCoreApplication>
+
+#include <utility>
+#include <vector>
+
+namespace vesk {
+
+namespace {
+QString tr(const char* text) {
+    return QCoreApplication::translate("PocketSphinxStream", text);
+}
+} // namespace
+
+PocketSphinxStream::PocketSphinxStream(PocketSphinxModel& model, double maximumBacklogSeconds,
+                                       std::shared_ptr<std::atomic<int>> openStreams)
+    : model_(model), maximumBacklogSeconds_(maximumBacklogSeconds),
+      openStreams_(std::move(openStreams)) {
+    ++*openStreams_;
+}
+
+PocketSphinxStream::~PocketSphinxStream() {
+    // A stream dropped without finish() or cancel() leaves its utterance open; the next stream
+    // on the same decoder ends it first.
+    if (counted_)
+        --*openStreams_;
+}
+
+void PocketSphinxStream::begin() {
+    model_.enqueue([self = shared_from_this()] {
+        if (self->cancelled_ || self->failed_)
+            return;
+        self->loadError_ = self->model_.ensureLoaded();
+        if (!self->loadError_.isEmpty()) {
+            self->fail();
+            return;
+        }
+        self->model_.startUtterance();
+        self->started_ = true;
+    });
+}
+
+void PocketSphinxStream::append(std::span<const std::int16_t> samples, AudioFormat format) {
+    if (!format.isUsable() || samples.empty())
+        return;
+    const double seconds =
+        static_cast<double>(samples.size()) / format.channels / format.sampleRate;
+    {
+        std::lock_guard lock(mutex_);
+        if (ended_ || failed_)
+            return;
+        backlogSeconds_ += seconds;
+        if (backlogSeconds_ > maximumBacklogSeconds_) {
+            // Decoding fell behind the speaker: stop adding work; the file takes over.
+            failed_ = true;
+            return;
+        }
+    }
+    // The capture thread only copies the buffer; the worker does the rest.
+    model_.enqueue([self = shared_from_this(),
+                    buffer = std::vector<std::int16_t>(samples.begin(), samples.end()), format,
+                    seconds] {
+        {
+            std::lock_guard lock(self->mutex_);
+            self->backlogSeconds_ -= seconds;
+        }
+        if (self->cancelled_ || self->failed_ || !self->started_)
+            return;
+        self->converted_.clear();
+        if (!self->resampler_.process(buffer, format, self->converted_)) {
+            self->fail();
+            return;
+        }
+        self->model_.process(self->converted_);
+    });
+}
+
+void PocketSphinxStream::finish(SpeechReportHandler handler) {
+    {
+        std::lock_guard lock(mutex_);
+        if (ended_)
+            return;
+        ended_ = true;
+        handler_ = std::move(handler);
+    }
+    model_.enqueue([self = shared_from_this()] {
+        SpeechReportHandler handler;
+        {
+            std::lock_guard lock(self->mutex_);
+            handler = std::move(self->handler_);
+        }
+        if (self->cancelled_) {
+            self->close();
+            return;
+        }
+        if (!self->failed_ && self->started_) {
+            self->converted_.clear();
+            if (self->resampler_.flush(self->converted_))
+                self->model_.process(self->converted_);
+            else
+                self->failed_ = true;
+        }
+        if (self->failed_ || !self->started_) {
+            self->close();
+            if (handler)
+                handler(SpeechTaskReport::failure(
+                    self->loadError_.isEmpty()
+                        ? tr("Live recognition fell behind or failed; the recording is used.")
+                        : self->loadError_));
+            return;
+        }
+        self->started_ = false;
+        SpeechRecognitionResult result = self->model_.endUtterance();
+        self->close();
+        if (handler)
+            handler(SpeechTaskReport::finalResult(std::move(result)));
+    });
+}
+
+void PocketSphinxStream::cancel() {
+    {
+        std::lock_guard lock(mutex_);
+        ended_ = true;
+        handler_ = nullptr;
+    }
+    if (cancelled_.exchange(true))
+        return;
+    model_.enqueue([self = shared_from_this()] { self->close(); });
+}
+
+void PocketSphinxStream::fail() {
+    failed_ = true;
+}
+
+void PocketSphinxStream::close() {
+    if (std::exchange(started_, false))
+        model_.endUtterance();
+    if (std::exchange(counted_, false))
+        --*openStreams_;
+}
+
+} // namespace vesk
