@@ -1,0 +1,107 @@
+// What the end-to-end tests share: the real vesk and other programs as child processes, the
+// test desktop's keyboard (XTest), its FIFO microphone, and a fixture that starts Vesk on a
+// fresh profile. Needs scripts/test-session (X server, session bus, accessibility bus, audio
+// server with the FIFO microphone $PIPEMIC).
+#pragma once
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace e2e {
+
+constexpr int kRightAlt = 108;
+constexpr int kEscape = 9;
+inline const QString kSentence =
+    QStringLiteral("Please send the quarterly report to the finance team before Friday.");
+
+// Reads a process's output as it comes and waits, with a deadline, for what a test expects.
+class Child {
+  public:
+    explicit Child(QStringList environment = {});
+    ~Child();
+    bool start(const QString& program, const QStringList& arguments);
+    // The first match of `pattern` in the output, waiting up to `seconds` for it.
+    QString waitFor(const QRegularExpression& pattern, int seconds);
+    QString output();
+    QProcess& process() { return process_; }
+
+  private:
+    QProcess process_;
+    QByteArray output_;
+};
+
+// A GTK window with one entry; its text is read from the file the window keeps up to date.
+class EntryWindow {
+  public:
+    EntryWindow(const QString& folder, const QString& title);
+    Window xid() const { return xid_; }
+    QString text() const;
+    Child& process() { return child_; }
+
+  private:
+    QString out_;
+    Child child_;
+    Window xid_ = 0;
+};
+
+// The test desktop's X server, driven like a user's keyboard.
+class Keyboard {
+  public:
+    Keyboard();
+    ~Keyboard();
+    Keyboard(const Keyboard&) = delete;
+    Keyboard& operator=(const Keyboard&) = delete;
+    bool isOpen() const { return display_ != nullptr; }
+    void key(int keycode, bool down);
+    void focus(Window window);
+    Window focused();
+
+  private:
+    Display* display_;
+};
+
+// `text` spoken by flite's rms voice as 16 kHz mono samples, with a short pause after it.
+std::vector<std::int16_t> speech(const QString& folder, const QString& text);
+// Plays samples into the FIFO microphone at the pace of a speaker, 100 ms at a time.
+bool speak(const std::vector<std::int16_t>& samples, std::size_t from = 0,
+           std::size_t to = SIZE_MAX);
+// Whether `condition` holds within `seconds` (Vesk finishes a step just after it logs it).
+bool eventually(const std::function<bool()>& condition, int seconds = 5);
+// True once a recording stream of Vesk is open on the audio server (the hold was accepted).
+bool waitForRecording(int seconds);
+
+// Starts each test from a Vesk that has never run (onboarding done, English), with the
+// sentence spoken into samples.
+class VeskTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    // A failed test must not leave the key held for the next one.
+    void TearDown() override;
+
+    // Starts vesk and waits until its hotkey is armed.
+    void startVesk(const QStringList& arguments = {});
+    // Holds Right Alt while the sentence is spoken, then lets go.
+    void holdAndSpeak();
+    QString dictationLine();
+    // The texts of the history file, oldest first.
+    QStringList history() const;
+    // The recordings on disk.
+    static QStringList recordings();
+
+    QTemporaryDir folder;
+    Keyboard keyboard;
+    std::vector<std::int16_t> samples;
+    Child vesk;
+};
+
+} // namespace e2e
