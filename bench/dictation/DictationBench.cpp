@@ -6,28 +6,30 @@
 // dictation, the medians (live_median_ms, file_median_ms; release_to_text_ms is the app's way,
 // live) and where the time goes; then Whisper's release-to-text with a base-sized model of
 // random weights, loaded before the dictations as the app loads it at key-down
-// (whisper_median_ms), with the full audio context and with one sized to the clip.
+// (whisper_median_ms), with the full audio context and with one sized to the clip. Also how
+// long a press takes until the recorder runs (press_to_recording_ms), with the permissions read
+// as the app reads them, next to one look at the desktop's services (permission_read_ms), which
+// is what every press would wait for if it asked them. Needs the test desktop (run it inside
+// scripts/test-session), whose services grant the permissions.
 // Usage: bench_dictation [--runs N] [--voice NAME] [--no-whisper]
 #include "app/DictationController.h"
-#include "app/DictationWindows.h"
-#include "app/Sound.h"
+#include "app/DictationLog.h"
 #include "audio/Recorder.h"
 #include "base/Executor.h"
 #include "dictionary/WordDictionary.h"
 #include "history/HistoryStore.h"
-#include "hotkey/HotKeyCenter.h"
 #include "insert/TextInserter.h"
-#include "platform/PermissionsProbe.h"
-#include "platform/QtScheduler.h"
+#include "linux/LinuxPermissionsProbe.h"
 #include "linux/PocketSphinxBackend.h"
 #include "linux/SpeechAudioReader.h"
+#include "platform/QtScheduler.h"
 #include "state/AppState.h"
+#include "state/PermissionCache.h"
 #include "state/Prefs.h"
 #include "state/QSettingsStore.h"
 #include "stt/MultiLocaleRecognizer.h"
 #include "stt/SpeechAvailability.h"
 #include "stt/SpeechTranscriber.h"
-#include "stt/TextTranslator.h"
 #include "stt/WhisperModels.h"
 #include "whisper/WhisperPipeline.h"
 
@@ -54,16 +56,6 @@ using namespace vesk;
 using SteadyClock = std::chrono::steady_clock;
 
 namespace {
-
-// The benchmark dictates in transcribe mode: nothing is ever translated.
-class NoTranslator final : public TextTranslator {
-  public:
-    void translate(const QString&, const std::optional<QString>&, const QString& target,
-                   Completion completion) override {
-        completion(RecognitionFailure(VeskSpeechError::translationUnavailable(target)));
-    }
-    QString name() const override { return QStringLiteral("none"); }
-};
 
 const QStringList kSentences = {
     "Please send the quarterly report to the finance team before Friday.",
@@ -163,11 +155,8 @@ class TwoWays final : public DictationRecognition {
     explicit TwoWays(SpeechTranscriber& transcriber) : transcriber_(transcriber) {}
     bool live = true;
 
-    void runTranscribe(const QString& path, Completion completion) override {
-        transcriber_.runTranscribe(path, std::move(completion));
-    }
-    void runWrite(const QString& path, const QString& target, Completion completion) override {
-        transcriber_.runWrite(path, target, std::move(completion));
+    void recognise(const DictationRequest& request, Completion completion) override {
+        transcriber_.recognise(request, std::move(completion));
     }
     AudioTap startListening() override { return live ? transcriber_.startListening() : nullptr; }
     void stopListening() override { transcriber_.stopListening(); }
@@ -185,31 +174,6 @@ double processCpuSeconds() {
     };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
-
-class AllGranted final : public PermissionsProbe {
-  public:
-    PermissionGrants read() override { return {true, true, true}; }
-};
-
-class IdleKeys final : public KeyEventSource {
-  public:
-    bool start() override { return true; }
-    void stop() override {}
-    bool isRunning() const override { return true; }
-    QString name() const override { return "none"; }
-};
-
-class Silent final : public SoundPlayer {
-  public:
-    bool play(const QString&) override { return true; }
-    bool eventSoundsEnabled() override { return false; }
-};
-
-class NoWindows final : public DictationWindows {
-  public:
-    void onBarVisibilityChange(bool) override {}
-    void showHubOnHome() override {}
-};
 
 void runEventsFor(std::chrono::milliseconds duration) {
     QEventLoop loop;
@@ -367,10 +331,23 @@ int main(int argc, char** argv) {
     HistoryStore history(dir.filePath("history.json"));
     PocketSphinxBackend backend;
     SpeechAvailability availability(backend);
-    AllGranted permissions;
+    // The permissions as the app reads them: a press answers from what the desktop's services
+    // last said, and they are asked again in the background.
+    LinuxPermissionsProbe desktop;
+    PermissionCache permissions(desktop);
     AppState state(prefs, permissions, availability, scheduler);
-    Silent silent;
-    Sound sound(prefs, silent);
+    if (!state.micGranted() || !state.accessibilityGranted()) {
+        out << "the desktop grants no microphone or accessibility: run inside "
+               "scripts/test-session\n";
+        return 1;
+    }
+    // The reference: what asking the desktop's services at every press would cost.
+    Stats permissionRead;
+    for (int i = 0; i < 5; ++i) {
+        const auto started = SteadyClock::now();
+        desktop.read();
+        permissionRead.values.push_back(ms(SteadyClock::now() - started));
+    }
     PacedAudioInput microphone;
     Recorder recorder(microphone, scheduler.clock());
     MultiLocaleRecognizer recognizer(backend);
@@ -389,16 +366,16 @@ int main(int argc, char** argv) {
     };
     SpeechTranscriber transcriber(recognizer, prefs, dictionary, nullptr, {}, timedPool);
     TwoWays ways(transcriber);
-    NoTranslator translator;
     RecordingInsertion insertion;
     TextInserter inserter(insertion);
-    IdleKeys keys;
-    HotKeyCenter hotKeys(keys, scheduler);
-    NoWindows windows;
-    DictationController controller({state, prefs, dictionary, history, recorder, ways, translator,
-                                    inserter, hotKeys, keys, sound, windows, scheduler});
+    DictationController controller({state, prefs, recorder, ways, inserter, history, scheduler});
+    DictationLog log(state, false);
+    QObject::connect(&controller, &DictationController::dictationStarted, &log,
+                     &DictationLog::started);
+    QObject::connect(&controller, &DictationController::dictationEnded, &log, &DictationLog::ended);
     std::optional<DictationLog::Summary> summary;
-    controller.log().onEnded = [&](const DictationLog::Summary& s) { summary = s; };
+    QObject::connect(&log, &DictationLog::written,
+                     [&](const DictationLog::Summary& s) { summary = s; });
 
     // As at start-up: the model loads and warms up before the first dictation.
     const auto loadStarted = SteadyClock::now();
@@ -411,7 +388,8 @@ int main(int argc, char** argv) {
     const double loadMs = ms(SteadyClock::now() - loadStarted);
 
     struct Way {
-        Stats releaseToText, tail, recognition, cleanup, insertionTimes, audioSeconds;
+        Stats pressToRecording, releaseToText, tail, recognition, cleanup, insertionTimes,
+            audioSeconds;
         double cpuSecondsWhileSpeaking = 0;
         int written = 0;
     };
@@ -431,7 +409,13 @@ int main(int argc, char** argv) {
             }
 
             const double cpuBefore = processCpuSeconds();
+            const auto pressed = SteadyClock::now();
             controller.beginHold(false);
+            if (state.phase() != Phase::recording) {
+                out << "dictation " << i + 1 << " did not start: " << state.status() << "\n";
+                return false;
+            }
+            way.pressToRecording.values.push_back(ms(SteadyClock::now() - pressed));
             // Let go a moment after the last word has reached the recorder.
             runEventsFor(std::chrono::milliseconds(static_cast<int>(seconds * 1000) + 150));
             way.cpuSecondsWhileSpeaking += processCpuSeconds() - cpuBefore;
@@ -495,6 +479,12 @@ int main(int argc, char** argv) {
         line("cleanup", way.cleanup);
         line("insertion", way.insertionTimes);
     }
+    Stats pressToRecording = live.pressToRecording;
+    pressToRecording.values.insert(pressToRecording.values.end(),
+                                   file.pressToRecording.values.begin(),
+                                   file.pressToRecording.values.end());
+    out << QString::asprintf("press_to_recording_ms: %.1f\n", pressToRecording.median());
+    out << QString::asprintf("permission_read_ms: %.1f\n", permissionRead.median());
     out << QString::asprintf("release_to_text_ms: %.0f\n", live.releaseToText.median());
     out << QString::asprintf("live_median_ms: %.0f\n", live.releaseToText.median());
     out << QString::asprintf("file_median_ms: %.0f\n", file.releaseToText.median());

@@ -6,8 +6,8 @@
 // work (level + WAV write) with the header kept current after each buffer and without.
 #include "audio/Recorder.h"
 #include "audio/WavWriter.h"
-#include "platform/QtScheduler.h"
 #include "linux/PulseAudioInput.h"
+#include "platform/QtScheduler.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -90,7 +90,7 @@ void liveCapture(vesk::PulseAudioInput& input, const QString& source, int second
     vesk::SystemClock clock;
     Recorder recorder(input, clock);
     int levels = 0;
-    recorder.onLevel = [&levels](float) { ++levels; };
+    QObject::connect(&recorder, &Recorder::levelChanged, [&levels](float) { ++levels; });
     const auto started = recorder.start(source);
     if (!started.ok()) {
         std::printf("  start failed: %s\n", qPrintable(started.error->description()));

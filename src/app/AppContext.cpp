@@ -3,7 +3,10 @@
 #include "app/AppLog.h"
 #include "app/AppWindows.h"
 #include "app/DictationController.h"
+#include "app/DictationFeedback.h"
+#include "app/DictationLog.h"
 #include "app/DictationService.h"
+#include "app/HotKeyArming.h"
 #include "app/Sound.h"
 #include "audio/Recorder.h"
 #include "base/AppFiles.h"
@@ -11,8 +14,6 @@
 #include "history/HistoryStore.h"
 #include "hotkey/HotKeyCenter.h"
 #include "insert/TextInserter.h"
-#include "platform/NoUpdateStatus.h"
-#include "platform/QtScheduler.h"
 #include "linux/ApertiumBackend.h"
 #include "linux/CanberraSoundPlayer.h"
 #include "linux/Cld2LanguageDetector.h"
@@ -24,13 +25,15 @@
 #include "linux/PocketSphinxBackend.h"
 #include "linux/PulseAudioInput.h"
 #include "linux/X11FloatingWindows.h"
+#include "platform/NoUpdateStatus.h"
+#include "platform/QtScheduler.h"
 #include "state/AppState.h"
 #include "state/LoginItem.h"
+#include "state/PermissionCache.h"
 #include "state/PermissionWatch.h"
 #include "state/Permissions.h"
 #include "state/Prefs.h"
 #include "state/QSettingsStore.h"
-#include "stt/LocalTextTranslator.h"
 #include "stt/LocalTranslator.h"
 #include "stt/LocalWhisperEngine.h"
 #include "stt/MultiLocaleRecognizer.h"
@@ -162,8 +165,12 @@ void AppContext::buildDictation(bool verboseLog) {
         return;
     // The state reads the permissions and starts a scan of the installed languages.
     speechAvailability_ = std::make_unique<SpeechAvailability>(speechBackend());
+    // A key press reads the permissions; the desktop's services are asked in the background.
+    permissionCache_ = std::make_unique<PermissionCache>(permissionsProbe());
     state_ =
-        std::make_unique<AppState>(*prefs_, permissionsProbe(), *speechAvailability_, *scheduler_);
+        std::make_unique<AppState>(*prefs_, *permissionCache_, *speechAvailability_, *scheduler_);
+    QObject::connect(permissionCache_.get(), &PermissionCache::changed, state_.get(),
+                     &AppState::refreshPermissions);
     permissions_ = std::make_unique<Permissions>(*state_, desktopSettings(), *scheduler_);
     permissionWatch_ = std::make_unique<PermissionWatch>(*permissions_);
     applicationLauncher_ = std::make_unique<GioApplicationLauncher>();
@@ -201,7 +208,6 @@ void AppContext::buildDictation(bool verboseLog) {
     // while nobody waits for them.
     recognizer().prepare(prefs_->recognizerLocales());
     SpeechTranscriber& recognition = transcriber();
-    dictationTranslator_ = std::make_unique<LocalTextTranslator>(translator());
     TextInserter& textInserter = inserter();
 
     KeySourceChooser::Choice keys = KeySourceChooser::choose(*scheduler_);
@@ -213,20 +219,26 @@ void AppContext::buildDictation(bool verboseLog) {
     controller_ = std::make_unique<DictationController>(DictationController::Collaborators{
         .state = *state_,
         .prefs = *prefs_,
-        .dictionary = *dictionary_,
-        .history = *history_,
         .recorder = *recorder_,
         .recognition = recognition,
-        .translator = *dictationTranslator_,
         .inserter = textInserter,
-        .hotKeys = *hotKeys_,
-        .keys = *keySource_,
-        .sound = *sound_,
-        .windows = *windows_,
+        .history = *history_,
         .scheduler = *scheduler_,
-        .cleanupExecutor = {},
-        .verboseLog = verboseLog,
     });
+    // Around the controller: the sounds and the bar follow the phases, the log follows each
+    // dictation, a missing permission brings the Hub forward, and the hotkeys drive it.
+    feedback_ = std::make_unique<DictationFeedback>(*state_, *sound_, *windows_);
+    dictationLog_ = std::make_unique<DictationLog>(*state_, verboseLog);
+    QObject::connect(controller_.get(), &DictationController::dictationStarted, dictationLog_.get(),
+                     &DictationLog::started);
+    QObject::connect(controller_.get(), &DictationController::dictationEnded, dictationLog_.get(),
+                     &DictationLog::ended);
+    AppWindows* windows = windows_.get();
+    // The windows outlive the controller (made before it, destroyed after it).
+    QObject::connect(controller_.get(), &DictationController::permissionMissing,
+                     [windows] { windows->showHubOnHome(); });
+    hotKeyArming_ =
+        std::make_unique<HotKeyArming>(*hotKeys_, *controller_, *state_, *prefs_, *scheduler_);
     dictationService_ = std::make_unique<DictationService>(*controller_, *hub_);
 }
 
@@ -288,6 +300,11 @@ DictationController& AppContext::controller() {
     return *controller_;
 }
 
+HotKeyArming& AppContext::hotKeyArming() {
+    Q_ASSERT(hotKeyArming_);
+    return *hotKeyArming_;
+}
+
 DictationService& AppContext::dictationService() {
     Q_ASSERT(dictationService_);
     return *dictationService_;
@@ -310,14 +327,14 @@ HubOpener& AppContext::hubOpener() {
 OnboardingWindow& AppContext::onboarding() {
     Q_ASSERT(controller_);
     if (!onboarding_) {
-        DictationController& controller = *controller_;
+        HotKeyArming& arming = *hotKeyArming_;
         onboarding_ = std::make_unique<OnboardingWindow>(OnboardingWindow::Collaborators{
             .state = *state_,
             .prefs = *prefs_,
             .permissions = *permissions_,
             .watch = *permissionWatch_,
             .hub = *hub_,
-            .armHotKeys = [&controller] { controller.armWithRetry(); },
+            .armHotKeys = [&arming] { arming.armWithRetry(); },
         });
     }
     return *onboarding_;

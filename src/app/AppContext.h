@@ -10,6 +10,10 @@ class ApplicationLauncher;
 class AppWindows;
 class AudioInput;
 class DictationController;
+class DictationFeedback;
+class DictationLog;
+class HotKeyArming;
+class PermissionCache;
 class DictationService;
 class DesktopSettings;
 class DictationWindows;
@@ -39,7 +43,6 @@ class SpeechAvailability;
 class SpeechBackend;
 class SpeechTranscriber;
 class TextInserter;
-class TextTranslator;
 class TranslationBackend;
 class UpdateStatus;
 class WhisperTranscriber;
@@ -108,6 +111,8 @@ class AppContext {
     AppWindows& appWindows();
     LoginItem& loginItem();
     DictationController& controller();
+    // Arms the hotkeys and hands their gestures to the controller.
+    HotKeyArming& hotKeyArming();
     DictationService& dictationService();
     // Where the grants are asked for and fixed, and the watcher the open windows share.
     Permissions& permissions();
@@ -142,6 +147,7 @@ class AppContext {
     // The dictation, in creation order; destroyed in reverse, so the controller (which deletes
     // its recordings) goes before everything it uses.
     std::unique_ptr<SpeechAvailability> speechAvailability_;
+    std::unique_ptr<PermissionCache> permissionCache_;
     std::unique_ptr<AppState> state_;
     std::unique_ptr<Permissions> permissions_;
     std::unique_ptr<PermissionWatch> permissionWatch_;
@@ -151,10 +157,12 @@ class AppContext {
     std::unique_ptr<AppWindows> windows_;
     std::unique_ptr<Sound> sound_;
     std::unique_ptr<Recorder> recorder_;
-    std::unique_ptr<TextTranslator> dictationTranslator_;
     std::unique_ptr<KeyEventSource> keySource_;
     std::unique_ptr<HotKeyCenter> hotKeys_;
     std::unique_ptr<DictationController> controller_;
+    std::unique_ptr<DictationFeedback> feedback_;
+    std::unique_ptr<DictationLog> dictationLog_;
+    std::unique_ptr<HotKeyArming> hotKeyArming_;
     std::unique_ptr<DictationService> dictationService_;
     std::unique_ptr<OnboardingWindow> onboarding_;
 };

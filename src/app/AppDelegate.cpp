@@ -5,6 +5,7 @@
 #include "app/DictationController.h"
 #include "app/DictationService.h"
 #include "app/DictationWindows.h"
+#include "app/HotKeyArming.h"
 #include "state/AppState.h"
 #include "state/LoginItem.h"
 #include "state/Prefs.h"
@@ -18,7 +19,7 @@ AppDelegate::AppDelegate(AppContext& context, bool verboseLog, QObject* parent)
 
 void AppDelegate::start() {
     context_.buildDictation(verboseLog_);
-    DictationController& controller = context_.controller();
+    HotKeyArming& arming = context_.hotKeyArming();
     Prefs& prefs = context_.prefs();
 
     QString problem;
@@ -40,7 +41,7 @@ void AppDelegate::start() {
     // The floating bar starts shown only when the user keeps it always shown.
     context_.windows().onBarVisibilityChange(false);
     if (prefs.onboardingComplete()) {
-        controller.armWithRetry();
+        arming.armWithRetry();
         return;
     }
     // Until onboarding has been through its steps the hotkeys stay unarmed; the onboarding
@@ -50,6 +51,7 @@ void AppDelegate::start() {
 }
 
 void AppDelegate::stop() {
+    context_.hotKeyArming().shutdown();
     context_.controller().shutdown();
     qCInfo(lcApp) << "Stopped: hotkeys released, recorder closed, recordings deleted.";
 }

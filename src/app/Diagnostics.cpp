@@ -220,9 +220,7 @@ void Diagnostics::transcribeNext(const QString& filePath, QStringList locales,
 int Diagnostics::writeTranslated(const QString& filePath, const QString& target) {
     const SpeechSettings settings =
         environment_.settings ? environment_.settings() : SpeechSettings{};
-    write(QStringLiteral("engine: ") + (settings.engine == QLatin1String("whisper")
-                                            ? QStringLiteral("whisper")
-                                            : QStringLiteral("apple")));
+    write(QStringLiteral("engine: ") + storedName(settings.engine));
     write(QStringLiteral("whisper model: ") + settings.whisperModel);
     if (!environment_.transcriber) {
         write(QStringLiteral("FAILED: write mode is not available here"));

@@ -1,130 +1,32 @@
 #include "app/DictationController.h"
 
 #include "app/AppLog.h"
-#include "app/DictationWindows.h"
-#include "app/Sound.h"
 #include "audio/Recorder.h"
-#include "base/MainThread.h"
-#include "cleanup/TextCleaner.h"
 #include "base/Graphemes.h"
-#include "dictionary/WordDictionary.h"
 #include "history/HistoryStore.h"
-#include "hotkey/HotKeyCenter.h"
-#include "hotkey/KeyCodes.h"
 #include "insert/TextInserter.h"
-#include "platform/KeyEventSource.h"
 #include "state/AppState.h"
 #include "state/Prefs.h"
-#include "stt/TextTranslator.h"
 
 #include <QFile>
 #include <QPointer>
 
 namespace vesk {
 
-namespace {
-
-bool usesWhisper(const Prefs& prefs) {
-    return prefs.engine() == QLatin1String("whisper");
-}
-
-// The cleanup rules of the language a write-mode text is written in.
-CleanLanguage cleanLanguageFor(const QString& target) {
-    if (target == QLatin1String("en"))
-        return CleanLanguage::english;
-    if (target == QLatin1String("es"))
-        return CleanLanguage::spanish;
-    return CleanLanguage::other;
-}
-
-} // namespace
-
 DictationController::DictationController(Collaborators c, QObject* parent)
-    : QObject(parent), state_(c.state), prefs_(c.prefs), dictionary_(c.dictionary),
-      history_(c.history), recorder_(c.recorder), recognition_(c.recognition),
-      translator_(c.translator), inserter_(c.inserter), hotKeys_(c.hotKeys), keys_(c.keys),
-      sound_(c.sound), windows_(c.windows), scheduler_(c.scheduler),
-      cleanupExecutor_(c.cleanupExecutor ? std::move(c.cleanupExecutor) : threadPoolExecutor()),
-      log_(c.state, c.scheduler.clock(), c.verboseLog) {
-    QPointer<DictationController> self(this);
-    recorder_.onLevel = [self](float level) {
-        if (self)
-            self->state_.setLevel(level);
-    };
-    followHotKeyPrefs();
-    connect(&prefs_, &Prefs::hotKeyChanged, this, &DictationController::followHotKeyPrefs);
-    connect(&prefs_, &Prefs::handsFreeKeyChanged, this, &DictationController::followHotKeyPrefs);
+    : QObject(parent), state_(c.state), prefs_(c.prefs), recorder_(c.recorder),
+      recognition_(c.recognition), inserter_(c.inserter), history_(c.history),
+      scheduler_(c.scheduler) {
+    connect(&recorder_, &Recorder::levelChanged, &state_, &AppState::setLevel);
+    connect(&recorder_, &Recorder::inputLost, this, &DictationController::inputLost);
 }
 
 DictationController::~DictationController() {
     shutdown();
-    recorder_.onLevel = nullptr;
 }
 
-// A changed key starts from a clean slate: no key counts as down, no tap is remembered.
-void DictationController::followHotKeyPrefs() {
-    hotKeys_.setHoldKey(prefs_.hotKey());
-    hotKeys_.setHandsFreeKey(prefs_.handsFreeKey());
-    hotKeys_.setHoldDown(false);
-    hotKeys_.setHandsFreeDown(false);
-    hotKeys_.resetRhythm();
-}
-
-bool DictationController::startListeningForHotKeys() {
-    followHotKeyPrefs();
-    QPointer<DictationController> self(this);
-    hotKeys_.onPress = [self](HotKeyRole role, HotKeyRhythm rhythm) {
-        if (self)
-            self->handlePress(role, rhythm);
-    };
-    hotKeys_.onRelease = [self](HotKeyRole role) {
-        if (self)
-            self->handleRelease(role);
-    };
-    return hotKeys_.start();
-}
-
-QString DictationController::readyStatus() const {
-    return tr("Ready. Hold %1.").arg(prefs_.hotKey().shortTitle());
-}
-
-void DictationController::armWithRetry() {
-    if (shutDown_)
-        return;
-    if (startListeningForHotKeys()) {
-        scheduler_.cancel(std::exchange(armRetry_, Scheduler::kNoTask));
-        reportedArmProblem_ = false;
-        state_.setPhase(Phase::idle, readyStatus());
-        qCInfo(lcApp).noquote() << QStringLiteral("Armed: hold %1 to dictate (key source %2).")
-                                       .arg(prefs_.hotKey().shortTitle(), keys_.name());
-        return;
-    }
-    state_.setStatus(AppState::grantAccessibilityMessage());
-    if (!reportedArmProblem_) {
-        reportedArmProblem_ = true;
-        qCInfo(lcApp).noquote()
-            << QStringLiteral("Cannot watch the keyboard yet (%1): %2. Trying again every %3 s.")
-                   .arg(keys_.name(), keys_.problem())
-                   .arg(static_cast<double>(kArmRetryInterval.count()) / 1000);
-    }
-    if (armRetry_ != Scheduler::kNoTask)
-        return;
-    armRetry_ = scheduler_.schedule(
-        kArmRetryInterval, [this] { tryArmAgain(); }, this);
-}
-
-void DictationController::tryArmAgain() {
-    armRetry_ = Scheduler::kNoTask;
-    state_.refreshPermissions();
-    if (!startListeningForHotKeys()) {
-        armRetry_ = scheduler_.schedule(
-            kArmRetryInterval, [this] { tryArmAgain(); }, this);
-        return;
-    }
-    reportedArmProblem_ = false;
-    state_.setPhase(Phase::idle, readyStatus());
-    qCInfo(lcApp).noquote() << QStringLiteral("Armed: hold %1 to dictate (key source %2).")
-                                   .arg(prefs_.hotKey().shortTitle(), keys_.name());
+bool DictationController::isRecording() const {
+    return dictation_ && dictation_->stage == Dictation::Stage::recording;
 }
 
 void DictationController::beginHold(bool write) {
@@ -141,83 +43,82 @@ void DictationController::toggleHandsFree() {
 }
 
 void DictationController::cancel() {
-    if (state_.phase() == Phase::recording)
+    if (isRecording())
+        discard();
+}
+
+void DictationController::escapePressed() {
+    if (isRecording())
         discard();
 }
 
 void DictationController::handlePress(HotKeyRole role, HotKeyRhythm rhythm, Trigger trigger) {
     if (shutDown_)
         return;
-    const Phase phase = state_.phase();
-    if (role == HotKeyRole::handsFree) {
-        if (phase == Phase::recording) {
-            finish();
-            return;
-        }
-        if (phase != Phase::idle && phase != Phase::error)
-            return;
-        pressedAt_.reset();
-        handsFreeActive_ = true;
-        // The rhythm of the hands-free key means nothing; a pinned language means write mode.
-        begin(state_.sessionPin() ? HotKeyRhythm::doubleHold : HotKeyRhythm::hold, trigger);
+    if (role == HotKeyRole::handsFree && isRecording()) {
+        finish();
         return;
     }
-    if (phase != Phase::idle && phase != Phase::error)
+    // One dictation at a time: a press while one is under way means nothing.
+    if (dictation_)
         return;
-    pressedAt_ = scheduler_.clock().now();
-    handsFreeActive_ = false;
-    begin(rhythm, trigger);
+    if (role == HotKeyRole::handsFree) {
+        // The rhythm of the hands-free key means nothing; a pinned language means write mode.
+        begin(state_.sessionPin() ? HotKeyRhythm::doubleHold : HotKeyRhythm::hold, trigger,
+              /*handsFree=*/true);
+        return;
+    }
+    begin(rhythm, trigger, /*handsFree=*/false);
 }
 
 void DictationController::handleRelease(HotKeyRole role) {
-    if (role == HotKeyRole::handsFree || handsFreeActive_)
+    if (role == HotKeyRole::handsFree || !isRecording() || dictation_->handsFree)
         return;
-    const Phase phase = state_.phase();
-    if (phase != Phase::recording && phase != Phase::arming)
-        return;
-    if (!pressedAt_) {
-        discard();
-        return;
-    }
-    const Duration held = scheduler_.clock().now() - *pressedAt_;
-    pressedAt_.reset();
+    const Duration held = scheduler_.clock().now() - dictation_->pressedAt;
     if (held < kMinimumHold)
         discard();
     else
         finish();
 }
 
-void DictationController::begin(HotKeyRhythm rhythm, Trigger trigger) {
+void DictationController::begin(HotKeyRhythm rhythm, Trigger trigger, bool handsFree) {
+    Dictation& dictation = dictation_.emplace();
+    dictation.number = ++dictationsBegun_;
+    dictation.pressedAt = scheduler_.clock().now();
+    dictation.handsFree = handsFree;
+    // Answers from what the desktop's services last said, without waiting for them.
     state_.refreshPermissions();
-    state_.setPendingMode(latchMode(rhythm));
-    log_.pressAccepted(state_.pendingMode());
+    dictation.mode = latchMode(rhythm);
+    dictation.targetFromSpeech = dictation.mode.isWrite() && state_.needsHintToDecide();
+    state_.setPendingMode(dictation.mode);
+    emit dictationStarted(dictation);
     if (!state_.micGranted()) {
         state_.fail(AppState::grantMicrophoneMessage());
-        windows_.showHubOnHome();
+        emit permissionMissing();
+        end();
         return;
     }
     // Watching the keyboard is part of the accessibility grant; a dictation begun over D-Bus
     // does not need it.
     if (trigger == Trigger::app && !state_.accessibilityGranted()) {
         state_.fail(AppState::grantAccessibilityMessage());
-        windows_.showHubOnHome();
+        emit permissionMissing();
+        end();
         return;
     }
-    focus_ = inserter_.captureFocus();
+    dictation.focus = inserter_.captureFocus();
     state_.setPhase(Phase::arming, tr("Listening…"));
-    const std::optional<QString> device = prefs_.inputDeviceUID();
-    const Recorder::StartResult started = recorder_.start(device, recognition_.startListening());
+    const Recorder::StartResult started =
+        recorder_.start(prefs_.inputDeviceUID(), recognition_.startListening());
     if (!started.ok()) {
         recognition_.stopListening();
         state_.fail(started.error->description());
+        end();
         return;
     }
+    dictation.recordingAt = scheduler_.clock().now();
     state_.setPhase(Phase::recording, tr("Listening…"));
-    if (usesWhisper(prefs_))
-        recognition_.prepare();
-    windows_.onBarVisibilityChange(true);
-    startEscapeWatch();
-    sound_.play(state_.pendingMode().isWrite() ? Sound::Kind::startWrite : Sound::Kind::start);
+    recognition_.prepare();
 }
 
 OutputMode DictationController::latchMode(HotKeyRhythm rhythm) const {
@@ -240,48 +141,52 @@ OutputMode DictationController::latchMode(HotKeyRhythm rhythm) const {
     return OutputMode::write(pair.rememberedTarget());
 }
 
-// Vesk only listens to the key source: Esc still reaches the application in front.
-void DictationController::startEscapeWatch() {
-    stopEscapeWatch();
-    escapeWatch_ =
-        connect(&keys_, &KeyEventSource::keyChanged, this, [this](int keycode, bool down) {
-            if (down && keycode == KeyCode::escape && state_.phase() == Phase::recording)
-                discard();
-        });
-}
-
-void DictationController::stopEscapeWatch() {
-    QObject::disconnect(escapeWatch_);
-    escapeWatch_ = {};
+// Read when the text is known, so a language pinned meanwhile counts.
+QString DictationController::targetForSpoken(const std::optional<QString>& spoken) const {
+    return state_.sessionPin().value_or(prefs_.translatePair().target(spoken));
 }
 
 void DictationController::finish() {
-    stopEscapeWatch();
-    handsFreeActive_ = false;
     if (!recorder_.isRecording()) {
         discard();
         return;
     }
+    Dictation& dictation = *dictation_;
+    dictation.stage = Dictation::Stage::tail;
+    dictation.releasedAt = scheduler_.clock().now();
     state_.setLevel(0);
-    const bool loading = usesWhisper(prefs_) && !recognition_.isReady();
-    state_.setPhase(Phase::processing, loading ? tr("Loading Whisper…") : tr("Writing…"));
-    sound_.play(Sound::Kind::stop);
-    windows_.onBarVisibilityChange(prefs_.showBarAlways());
+    QString status = recognition_.isReady() ? tr("Writing…") : tr("Loading Whisper…");
+    if (dictation.inputLost)
+        status = tr("The microphone went away. Writing what it heard…");
+    state_.setPhase(Phase::processing, status);
     tail_ = scheduler_.schedule(
         kTailCapture, [this] { tailEnded(); }, this);
 }
 
+// The microphone went away (unplugged, or the sound server is gone): nothing more will come, so
+// the dictation ends now with what was heard.
+void DictationController::inputLost() {
+    if (!isRecording())
+        return;
+    qCInfo(lcDictation) << "The microphone went away during the dictation.";
+    dictation_->inputLost = true;
+    finish();
+}
+
 void DictationController::tailEnded() {
     tail_ = Scheduler::kNoTask;
+    Dictation& dictation = *dictation_;
+    dictation.tailEndedAt = scheduler_.clock().now();
     const Recorder::Capture capture = recorder_.finish();
     switch (capture.kind) {
     case Recorder::Capture::Kind::file:
-        log_.tailEnded();
-        transcribe(capture.path);
+        dictation.recording = capture.path;
+        recognise();
         break;
     case Recorder::Capture::Kind::silence:
         recognition_.stopListening();
         state_.fail(tr("No sound reached the microphone. Check the input in Settings."));
+        end();
         break;
     case Recorder::Capture::Kind::none:
         discard();
@@ -290,115 +195,70 @@ void DictationController::tailEnded() {
 }
 
 void DictationController::discard() {
-    stopEscapeWatch();
+    scheduler_.cancel(std::exchange(tail_, Scheduler::kNoTask));
     recorder_.cancel();
     recognition_.stopListening();
-    handsFreeActive_ = false;
     state_.setLevel(0);
     state_.setPhase(Phase::idle, tr("Ready."));
-    windows_.onBarVisibilityChange(prefs_.showBarAlways());
+    end();
 }
 
-void DictationController::transcribe(const QString& filePath) {
-    const OutputMode mode = state_.pendingMode();
-    const bool detect = mode.isWrite() && state_.needsHintToDecide();
-    filesInRecognition_.insert(filePath);
-    // The recording is deleted once its outcome has been handled, whatever the outcome; if the
-    // controller is gone by then, shutdown() has deleted it already.
+void DictationController::recognise() {
+    Dictation& dictation = *dictation_;
+    dictation.stage = Dictation::Stage::recognising;
+    DictationRequest request{dictation.recording, dictation.mode, {}};
     QPointer<DictationController> self(this);
-    DictationRecognition::Completion done = [self, filePath](const auto& outcome) {
-        if (!self || !self->filesInRecognition_.contains(filePath))
-            return;
-        self->handle(outcome);
-        self->filesInRecognition_.remove(filePath);
-        QFile::remove(filePath);
-    };
-    if (detect)
-        writeByDetecting(filePath, std::move(done));
-    else if (mode.isWrite())
-        recognition_.runWrite(filePath, *mode.target(), std::move(done));
-    else
-        recognition_.runTranscribe(filePath, std::move(done));
-}
-
-// Write mode where the spoken language decides the target: recognise as spoken, then translate
-// the recogniser's raw text unless it is already in the target language, and clean it with
-// the target language's rules.
-void DictationController::writeByDetecting(const QString& filePath,
-                                           DictationRecognition::Completion completion) {
-    QPointer<DictationController> self(this);
-    recognition_.runTranscribe(filePath, [self, completion](const auto& outcome) {
-        if (!self)
-            return;
-        if (std::holds_alternative<RecognitionFailure>(outcome)) {
-            completion(outcome);
-            return;
-        }
-        TranscriptResult base = std::get<TranscriptResult>(outcome);
-        const std::optional<QString> hint = base.spokenLanguageHint;
-        const QString target =
-            self->state_.sessionPin().value_or(self->prefs_.translatePair().target(hint));
-        if (hint && *hint == target) {
-            base.mode = OutputMode::write(target);
-            base.targetLanguage = target;
-            completion(base);
-            return;
-        }
-        self->translator_.translate(
-            base.rawModelText, hint, target,
-            [self, base, hint, target, completion](const TextTranslator::Outcome& translated) {
-                if (!self)
-                    return;
-                if (const auto* failure = std::get_if<RecognitionFailure>(&translated)) {
-                    completion(*failure);
-                    return;
-                }
-                const QList<DictionaryEntry> entries = self->dictionary_.entries();
-                CleanOptions options;
-                options.removeFillers = self->prefs_.removeFillers();
-                TranscriptResult result;
-                result.rawModelText = base.rawModelText;
-                result.spokenLanguageHint = hint;
-                result.mode = OutputMode::write(target);
-                result.targetLanguage = target;
-                result.modelName = base.modelName + " + " + self->translator_.name();
-                self->cleanupExecutor_([self, text = std::get<QString>(translated), entries,
-                                        options, result, completion]() mutable {
-                    result.insertedText = TextCleaner::clean(
-                        text, entries, options, cleanLanguageFor(*result.targetLanguage));
-                    MainThread::post([self, result, completion] {
-                        if (self)
-                            completion(result);
-                    });
-                });
-            });
-    });
+    if (dictation.targetFromSpeech)
+        request.targetForSpoken = [self](const std::optional<QString>& spoken) {
+            return self ? self->targetForSpoken(spoken) : QString();
+        };
+    recognition_.recognise(
+        request, [self, number = dictation.number](const DictationRecognition::Outcome& outcome) {
+            // An answer for a dictation that ended meanwhile (Vesk is stopping) is dropped.
+            if (!self || !self->dictation_ || self->dictation_->number != number)
+                return;
+            self->handle(outcome);
+        });
 }
 
 void DictationController::handle(const DictationRecognition::Outcome& outcome) {
+    Dictation& dictation = *dictation_;
+    dictation.textReadyAt = scheduler_.clock().now();
     if (const auto* failure = std::get_if<RecognitionFailure>(&outcome)) {
         if (failure->isWhisperNothingRecognised()) {
             state_.setPhase(
                 Phase::idle,
-                state_.pendingMode().isWrite()
+                dictation.mode.isWrite()
                     ? tr("Nothing heard. Double-tap, then keep holding while you speak.")
                     : tr("Nothing heard."));
         } else {
             state_.fail(failure->description());
         }
+        end();
         return;
     }
     const TranscriptResult& result = std::get<TranscriptResult>(outcome);
-    const QString& text = result.insertedText;
-    log_.recognised(text);
-    if (text.isEmpty()) {
+    dictation.text = result.insertedText;
+    if (result.insertedText.isEmpty()) {
         state_.setPhase(Phase::idle, tr("Nothing to insert."));
+        end();
         return;
     }
+    write(result);
+    end();
+}
+
+void DictationController::write(const TranscriptResult& result) {
+    Dictation& dictation = *dictation_;
+    dictation.stage = Dictation::Stage::writing;
+    dictation.mode = result.mode;
+    const QString& text = result.insertedText;
     if (result.targetLanguage)
         prefs_.setLastWriteTarget(*result.targetLanguage);
     state_.setPhase(Phase::inserting, tr("Writing…"));
-    const InsertOutcome inserted = inserter_.insert(text, prefs_.allowClipboardFallback(), focus_);
+    const InsertOutcome inserted =
+        inserter_.insert(text, prefs_.allowClipboardFallback(), dictation.focus);
+    dictation.insertedAt = scheduler_.clock().now();
     // The history keeps the text whether or not it reached the field, to insert it again later.
     history_.append(text, result.mode, result.targetLanguage);
     state_.setLastMethod(inserted.method);
@@ -419,6 +279,15 @@ void DictationController::handle(const DictationRecognition::Outcome& outcome) {
                     InsertMethods::status(*inserted.method, Graphemes::count(text), target));
 }
 
+void DictationController::end() {
+    Dictation ended = std::move(*dictation_);
+    dictation_.reset();
+    ended.endedAt = scheduler_.clock().now();
+    if (!ended.recording.isEmpty())
+        QFile::remove(ended.recording);
+    emit dictationEnded(ended);
+}
+
 void DictationController::insertLastTranscript(Trigger trigger) {
     const std::optional<HistoryItem> item = history_.last();
     if (!item) {
@@ -427,7 +296,7 @@ void DictationController::insertLastTranscript(Trigger trigger) {
     }
     if (trigger == Trigger::app && !state_.accessibilityGranted()) {
         state_.fail(AppState::grantAccessibilityMessage());
-        windows_.showHubOnHome();
+        emit permissionMissing();
         return;
     }
     const InsertOutcome inserted = inserter_.insert(item->text, prefs_.allowClipboardFallback());
@@ -442,17 +311,16 @@ void DictationController::shutdown() {
     if (shutDown_)
         return;
     shutDown_ = true;
-    scheduler_.cancel(std::exchange(armRetry_, Scheduler::kNoTask));
     scheduler_.cancel(std::exchange(tail_, Scheduler::kNoTask));
-    hotKeys_.stop();
-    hotKeys_.onPress = nullptr;
-    hotKeys_.onRelease = nullptr;
-    stopEscapeWatch();
     recorder_.cancel();
     recognition_.stopListening();
-    for (const QString& path : std::as_const(filesInRecognition_))
-        QFile::remove(path);
-    filesInRecognition_.clear();
+    // A recording waiting for recognition is deleted; its text, when it comes, is dropped.
+    if (dictation_) {
+        Dictation dropped = std::move(*dictation_);
+        dictation_.reset();
+        if (!dropped.recording.isEmpty())
+            QFile::remove(dropped.recording);
+    }
 }
 
 } // namespace vesk

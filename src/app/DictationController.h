@@ -1,37 +1,31 @@
 #pragma once
 
-#include "app/DictationLog.h"
-#include "base/Executor.h"
-#include "base/OutputMode.h"
+#include "app/Dictation.h"
 #include "hotkey/HotKeyChoice.h"
-#include "platform/InsertionBackend.h"
 #include "platform/Scheduler.h"
 #include "stt/DictationRecognition.h"
 
-#include <QMetaObject>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <optional>
 
 namespace vesk {
 
 class AppState;
-class DictationWindows;
 class HistoryStore;
-class HotKeyCenter;
-class KeyEventSource;
 class Prefs;
 class Recorder;
-class Sound;
 class TextInserter;
-class TextTranslator;
-class WordDictionary;
 
-// Turns hotkey gestures into dictations. A press of the hold key (or of the hands-free key)
-// starts the recorder, a release finishes it: after a short tail the recording goes to speech
-// to text, and the text comes back to be written at the caret of the window that had the focus
-// when the dictation began, and into the history. Every phase and status goes into AppState.
+// Runs one dictation at a time, from the accepted press to the text at the caret: it starts the
+// recorder, ends it after a short tail, hands the recording to speech to text in one call, and
+// writes the result into the window that had the focus at the press, then into the history.
+// What it decides comes from its record of the dictation under way (Dictation); every phase and
+// status it reaches goes into AppState for the windows to show.
+//
+//   no dictation --press--> recording --release/second hands-free press/mic lost--> tail
+//   recording --Esc/cancel/too short--> (ends, thrown away)
+//   tail --250 ms--> recognising --text--> writing --> (ends)
 //
 // Gestures (the hotkey center reports a hold 0.22 s after the key went down, a double-hold at
 // once):
@@ -47,46 +41,32 @@ class DictationController : public QObject {
     struct Collaborators {
         AppState& state;
         Prefs& prefs;
-        WordDictionary& dictionary;
-        HistoryStore& history;
         Recorder& recorder;
         DictationRecognition& recognition;
-        TextTranslator& translator;
         TextInserter& inserter;
-        HotKeyCenter& hotKeys;
-        // The key source the hotkey center listens to; also watched for Esc while recording.
-        KeyEventSource& keys;
-        const Sound& sound;
-        DictationWindows& windows;
+        HistoryStore& history;
         Scheduler& scheduler;
-        // Where a translated text is cleaned (off the main thread); Qt's pool when empty.
-        Executor cleanupExecutor = {};
-        // Log the dictated text too (the user asked with --verbose).
-        bool verboseLog = false;
     };
 
     // A hold shorter than this is discarded.
     static constexpr Duration kMinimumHold{150};
     // Recording goes on this long after the user ended the dictation, so the last word is kept.
     static constexpr Duration kTailCapture{250};
-    // How often arming the hotkeys is tried again while the keyboard cannot be watched.
-    static constexpr Duration kArmRetryInterval{2000};
 
-    explicit DictationController(Collaborators collaborators, QObject* parent = nullptr);
-    // Shuts down (see shutdown()).
-    ~DictationController() override;
-
-    // Arms the hotkeys now, or keeps trying every 2 s until the keyboard can be watched.
-    void armWithRetry();
-    // Configures and starts the hotkey center; true when it runs.
-    bool startListeningForHotKeys();
     // Where a request came from: the app itself (the watched hotkeys, its menu), or the control
     // interface (D-Bus, for desktops where Vesk cannot watch keys itself). The accessibility
     // grant includes watching the keyboard, which the control interface does not need.
     enum class Trigger { app, control };
 
-    // Writes the most recent history entry again, wherever the focus is now.
-    void insertLastTranscript(Trigger trigger = Trigger::app);
+    explicit DictationController(Collaborators collaborators, QObject* parent = nullptr);
+    // Shuts down (see shutdown()).
+    ~DictationController() override;
+
+    // The gestures, as the hotkey center reports them.
+    void handlePress(HotKeyRole role, HotKeyRhythm rhythm, Trigger trigger = Trigger::app);
+    void handleRelease(HotKeyRole role);
+    // Esc went down: the recording under way is thrown away.
+    void escapePressed();
 
     // The hotkey gestures through the control interface. A dictation begun this way needs only
     // the microphone.
@@ -96,57 +76,51 @@ class DictationController : public QObject {
     // Throws away the recording under way, as Esc does.
     void cancel();
 
-    // Stops listening to the keys and ends whatever is under way: the recording and any file
-    // still waiting for recognition are deleted. Nothing is written after this.
+    // Writes the most recent history entry again, wherever the focus is now.
+    void insertLastTranscript(Trigger trigger = Trigger::app);
+
+    // The dictation under way, if any.
+    const std::optional<Dictation>& dictation() const { return dictation_; }
+
+    // Ends whatever is under way: the recording and any file still waiting for recognition are
+    // deleted. Nothing is started or written after this.
     void shutdown();
 
-    DictationLog& log() { return log_; }
+  signals:
+    // A press was accepted: a dictation begins (it may still fail at once).
+    void dictationStarted(const vesk::Dictation& dictation);
+    // A dictation ended, written, kept, failed or thrown away; the phase and status are final.
+    void dictationEnded(const vesk::Dictation& dictation);
+    // A permission the dictation needs is missing: the Hub should come forward on Home.
+    void permissionMissing();
 
   private:
-    void followHotKeyPrefs();
-    void tryArmAgain();
-    QString readyStatus() const;
-    void handlePress(HotKeyRole role, HotKeyRhythm rhythm, Trigger trigger = Trigger::app);
-    void handleRelease(HotKeyRole role);
-    void begin(HotKeyRhythm rhythm, Trigger trigger);
+    void begin(HotKeyRhythm rhythm, Trigger trigger, bool handsFree);
     OutputMode latchMode(HotKeyRhythm rhythm) const;
-    void startEscapeWatch();
-    void stopEscapeWatch();
+    QString targetForSpoken(const std::optional<QString>& spoken) const;
     void finish();
     void tailEnded();
     void discard();
-    void transcribe(const QString& filePath);
-    void writeByDetecting(const QString& filePath, DictationRecognition::Completion completion);
+    void inputLost();
+    void recognise();
     void handle(const DictationRecognition::Outcome& outcome);
+    void write(const TranscriptResult& result);
+    // Closes the dictation under way: deletes its recording, tells who listens, forgets it.
+    void end();
+    bool isRecording() const;
 
     AppState& state_;
     Prefs& prefs_;
-    WordDictionary& dictionary_;
-    HistoryStore& history_;
     Recorder& recorder_;
     DictationRecognition& recognition_;
-    TextTranslator& translator_;
     TextInserter& inserter_;
-    HotKeyCenter& hotKeys_;
-    KeyEventSource& keys_;
-    const Sound& sound_;
-    DictationWindows& windows_;
+    HistoryStore& history_;
     Scheduler& scheduler_;
-    Executor cleanupExecutor_;
-    DictationLog log_;
 
-    // When the hold dictation under way was accepted; nothing for hands-free and after release.
-    std::optional<Duration> pressedAt_;
-    bool handsFreeActive_ = false;
-    // The window that had the focus when the dictation began: the text goes there or nowhere.
-    std::optional<FocusedWindow> focus_;
-    QMetaObject::Connection escapeWatch_;
-    Scheduler::TaskId armRetry_ = Scheduler::kNoTask;
+    std::optional<Dictation> dictation_;
     Scheduler::TaskId tail_ = Scheduler::kNoTask;
-    bool reportedArmProblem_ = false;
+    quint64 dictationsBegun_ = 0;
     bool shutDown_ = false;
-    // Recordings handed to recognition and not yet deleted.
-    QSet<QString> filesInRecognition_;
 };
 
 } // namespace vesk

@@ -11,65 +11,41 @@ QString milliseconds(Duration duration) {
     return QStringLiteral("%1 ms").arg(duration.count());
 }
 
+std::optional<Duration> between(const std::optional<Duration>& from,
+                                const std::optional<Duration>& to) {
+    if (!from || !to)
+        return std::nullopt;
+    return *to - *from;
+}
+
 } // namespace
 
-DictationLog::DictationLog(AppState& state, const Clock& clock, bool verbose, QObject* parent)
-    : QObject(parent), state_(state), clock_(clock), verbose_(verbose) {
-    connect(&state_, &AppState::phaseChanged, this, &DictationLog::phaseChanged);
+DictationLog::DictationLog(AppState& state, bool verbose, QObject* parent)
+    : QObject(parent), state_(state), verbose_(verbose) {
+    connect(&state_, &AppState::phaseChanged, this, [this] {
+        if (phases_)
+            *phases_ << Phases::rawValue(state_.phase());
+    });
 }
 
-void DictationLog::pressAccepted(const OutputMode& mode) {
-    open_ = Open{};
-    open_->summary.mode = mode;
+void DictationLog::started(const Dictation&) {
+    phases_.emplace();
 }
 
-void DictationLog::tailEnded() {
-    if (open_)
-        open_->tailEndAt = clock_.now();
-}
-
-void DictationLog::recognised(const QString& text) {
-    if (open_)
-        open_->text = text;
-}
-
-void DictationLog::phaseChanged() {
-    if (!open_)
-        return;
-    const Phase phase = state_.phase();
-    const Duration now = clock_.now();
-    open_->summary.phases << Phases::rawValue(phase);
-    switch (phase) {
-    case Phase::recording:
-        open_->recordingAt = now;
-        break;
-    case Phase::processing:
-        open_->processingAt = now;
-        break;
-    case Phase::inserting:
-        open_->insertingAt = now;
-        break;
-    case Phase::idle:
-    case Phase::error:
-        close(now);
-        break;
-    case Phase::arming:
-        break;
-    }
-}
-
-void DictationLog::close(Duration now) {
-    Open open = std::move(*open_);
-    open_.reset();
-    Summary& summary = open.summary;
-    if (open.recordingAt)
-        summary.recording = open.processingAt.value_or(now) - *open.recordingAt;
-    if (open.processingAt && open.tailEndAt)
-        summary.tail = *open.tailEndAt - *open.processingAt;
-    if (open.tailEndAt)
-        summary.recognition = open.insertingAt.value_or(now) - *open.tailEndAt;
-    if (open.insertingAt)
-        summary.insertion = now - *open.insertingAt;
+void DictationLog::ended(const Dictation& dictation) {
+    Summary summary;
+    summary.mode = dictation.mode;
+    summary.phases = phases_.value_or(QStringList());
+    phases_.reset();
+    // Each part runs from its start to the next part's start, or to the end when it was the
+    // last one.
+    const std::optional<Duration> end = dictation.endedAt;
+    summary.recording =
+        between(dictation.recordingAt, dictation.releasedAt ? dictation.releasedAt : end);
+    summary.tail = between(dictation.releasedAt, dictation.tailEndedAt);
+    summary.recognition =
+        between(dictation.tailEndedAt, dictation.textReadyAt ? dictation.textReadyAt : end);
+    summary.insertion = between(dictation.textReadyAt, dictation.insertedAt);
     summary.status = state_.status();
 
     QStringList times;
@@ -89,11 +65,10 @@ void DictationLog::close(Duration now) {
         QStringLiteral("dictation (%1): %2; %3; status: %4")
             .arg(mode, summary.phases.join(QStringLiteral(" > ")),
                  times.isEmpty() ? QStringLiteral("no timings") : times.join(", "), summary.status);
-    if (verbose_ && !open.text.isNull())
-        summary.line += QStringLiteral("; text: \"%1\"").arg(open.text);
+    if (verbose_ && dictation.textReadyAt && !dictation.text.isNull())
+        summary.line += QStringLiteral("; text: \"%1\"").arg(dictation.text);
     qCDebug(lcDictation).noquote() << summary.line;
-    if (onEnded)
-        onEnded(summary);
+    emit written(summary);
 }
 
 } // namespace vesk

@@ -3,8 +3,8 @@
 #include "app/AppContext.h"
 #include "app/TextArguments.h"
 #include "insert/TextInserter.h"
-#include "platform/QtScheduler.h"
 #include "linux/LinuxInsertionBackend.h"
+#include "platform/QtScheduler.h"
 #include "state/Prefs.h"
 #include "state/QSettingsStore.h"
 

@@ -108,7 +108,8 @@ int run(AppContext& context, const QStringList& arguments) {
     vesk::SystemClock clock;
     Recorder recorder(input, clock);
     float peak = 0;
-    recorder.onLevel = [&peak](float level) { peak = std::max(peak, level); };
+    QObject::connect(&recorder, &Recorder::levelChanged,
+                     [&peak](float level) { peak = std::max(peak, level); });
     const Recorder::StartResult started = recorder.start(request->device);
     if (!started.ok()) {
         err << "vesk: " << started.error->description() << "\n";

@@ -1,10 +1,10 @@
 #include "app/SpeechCommands.h"
 
 #include "app/AppContext.h"
+#include "app/Diagnostics.h"
 #include "dictionary/WordDictionary.h"
 #include "platform/PermissionsProbe.h"
 #include "state/Prefs.h"
-#include "app/Diagnostics.h"
 #include "stt/LocalTranslator.h"
 #include "stt/TranslationTargetsReport.h"
 

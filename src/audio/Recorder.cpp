@@ -145,12 +145,7 @@ void Recorder::append(std::span<const std::int16_t> samples, AudioFormat format)
 void Recorder::postLevel(float value) {
     // Queued to this object's (the main) thread; dropped if the recorder is gone by then.
     QMetaObject::invokeMethod(
-        this,
-        [this, value] {
-            if (onLevel)
-                onLevel(value);
-        },
-        Qt::QueuedConnection);
+        this, [this, value] { emit levelChanged(value); }, Qt::QueuedConnection);
 }
 
 float Recorder::level(std::span<const std::int16_t> samples, int channels) {

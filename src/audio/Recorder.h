@@ -84,14 +84,13 @@ class Recorder final : public QObject {
     std::int64_t framesWritten() const;
     AudioFormat format() const { return format_; }
 
-    // Receives the level (0 to 1) of every captured buffer, and 0 when recording stops; always
-    // called on the main thread, so a late level may arrive after the final 0.
-    std::function<void(float)> onLevel;
-
     // RMS of the first channel of interleaved samples, times 12, clamped to 0..1.
     static float level(std::span<const std::int16_t> samples, int channels);
 
   signals:
+    // The level (0 to 1) of every captured buffer, and 0 when recording stops; always on the
+    // main thread, so a late level may arrive after the final 0.
+    void levelChanged(float level);
     // The input device went away during the recording (unplugged, server gone). The recording
     // stays open with what it captured, receives nothing more and ends with finish() or cancel().
     void inputLost();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/SpeechEngine.h"
+
 #include <QString>
 #include <optional>
 #include <vector>
@@ -9,7 +11,7 @@ namespace vesk {
 // The settings a recognition reads, taken at the moment a dictation is recognised. Speech to
 // text reads them through this snapshot, never from the preferences object itself.
 struct SpeechSettings {
-    QString engine = QStringLiteral("apple"); // "apple" (the system recogniser) or "whisper"
+    SpeechEngine engine = SpeechEngine::system;
     QString whisperModel;
     // The language forced on Whisper; nothing lets it detect the language.
     std::optional<QString> whisperLanguage;

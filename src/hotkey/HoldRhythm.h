@@ -8,9 +8,10 @@
 namespace vesk {
 
 // Tells a plain hold of the hold key from a double-hold (a quick tap, then press and hold).
-// Plain timing state: the hotkey center feeds it the key's down moments, runs its one timer and
-// applies the pending-window, key-up and reset transitions to these fields.
-struct HoldRhythm {
+// Plain timing state with no timer of its own: the hotkey center tells it what the key did and
+// when its one timer (the pending window) ran out, and reports what it answers.
+class HoldRhythm {
+  public:
     // The outcome of a key-down: report a press now with `rhythm`, or wait for the pending
     // window to elapse.
     struct Event {
@@ -20,21 +21,39 @@ struct HoldRhythm {
 
         friend bool operator==(const Event&, const Event&) = default;
     };
+    // What a key-up ended.
+    enum class Up { nothing, tap, release };
 
     // How long a fresh press must stay down before it counts as a hold.
-    Duration pendingWindow{220};
+    static constexpr Duration kPendingWindow{220};
     // The longest gap from a tap's release to the next press for a double-hold.
-    Duration secondTapWindow{280};
-    // A fresh press is down and its pending window has not elapsed yet.
-    bool pending = false;
-    // A press has been reported and its release has not.
-    bool recording = false;
-    // When the last tap (a press released within its pending window) ended.
-    std::optional<Duration> lastTapAt;
+    static constexpr Duration kSecondTapWindow{280};
 
+    // The hold key went down at `at`.
     Event down(Duration at);
+    // The pending window of the last down ran out; true when that press now counts as a hold
+    // (the key is still down).
+    bool pendingWindowElapsed(bool keyStillDown);
+    // The hold key went up at `at`: a tap (released within its pending window), the release of
+    // a reported press, or nothing.
+    Up up(Duration at);
+    // Another key was typed while the press was pending: the hold key serves as a modifier, so
+    // that press is neither a hold nor a tap.
+    void typedWhilePending();
     // Forgets every gesture in progress.
     void reset();
+
+    // A fresh press is down and its pending window has not elapsed yet.
+    bool isPending() const { return pending_; }
+    // A press has been reported and its release has not.
+    bool isHolding() const { return holding_; }
+    // A tap was seen that a quick second press would turn into a double-hold.
+    bool remembersTap() const { return lastTapAt_.has_value(); }
+
+  private:
+    bool pending_ = false;
+    bool holding_ = false;
+    std::optional<Duration> lastTapAt_;
 };
 
 } // namespace vesk

@@ -44,14 +44,15 @@ void HotKeyCenter::handle(int keycode, bool down) {
             holdDown_ = down;
             down ? holdWentDown() : holdWentUp();
         }
-    } else if (down && rhythm_.pending && !KeyCode::isModifier(keycode)) {
+    } else if (down && rhythm_.isPending() && !KeyCode::isModifier(keycode)) {
         // A typed key while the hold key is still pending: the hold key is being used as a
         // modifier (Right Alt is AltGr on many layouts, held to type @, € or [). That press is
         // neither a hold nor a tap.
         cancelPendingTimer();
-        rhythm_.pending = false;
-        rhythm_.lastTapAt.reset();
+        rhythm_.typedWhilePending();
     }
+    if (down && keycode == KeyCode::escape)
+        emit escapePressed();
 
     // The same key cannot serve both roles: the hold role wins.
     const std::optional<int> handsFreeCode = handsFreeKey_.keyCode();
@@ -60,8 +61,8 @@ void HotKeyCenter::handle(int keycode, bool down) {
     if (down == handsFreeDown_)
         return;
     handsFreeDown_ = down;
-    if (down && onPress)
-        onPress(HotKeyRole::handsFree, HotKeyRhythm::hold);
+    if (down)
+        emit pressed(HotKeyRole::handsFree, HotKeyRhythm::hold);
 }
 
 void HotKeyCenter::holdWentDown() {
@@ -69,35 +70,22 @@ void HotKeyCenter::holdWentDown() {
     const HoldRhythm::Event event = rhythm_.down(scheduler_.clock().now());
     if (event.kind == HoldRhythm::Event::wait) {
         pendingTimer_ = scheduler_.schedule(
-            rhythm_.pendingWindow, [this] { pendingWindowElapsed(); }, this);
-    } else if (onPress) {
-        onPress(HotKeyRole::hold, event.rhythm);
+            HoldRhythm::kPendingWindow, [this] { pendingWindowElapsed(); }, this);
+    } else {
+        emit pressed(HotKeyRole::hold, event.rhythm);
     }
 }
 
 void HotKeyCenter::pendingWindowElapsed() {
     pendingTimer_ = Scheduler::kNoTask;
-    if (!rhythm_.pending)
-        return;
-    rhythm_.pending = false;
-    if (holdDown_) {
-        rhythm_.recording = true;
-        if (onPress)
-            onPress(HotKeyRole::hold, HotKeyRhythm::hold);
-    }
+    if (rhythm_.pendingWindowElapsed(holdDown_))
+        emit pressed(HotKeyRole::hold, HotKeyRhythm::hold);
 }
 
 void HotKeyCenter::holdWentUp() {
     cancelPendingTimer();
-    if (rhythm_.pending) {
-        rhythm_.pending = false;
-        rhythm_.lastTapAt = scheduler_.clock().now();
-    } else if (rhythm_.recording) {
-        rhythm_.recording = false;
-        rhythm_.lastTapAt.reset();
-        if (onRelease)
-            onRelease(HotKeyRole::hold);
-    }
+    if (rhythm_.up(scheduler_.clock().now()) == HoldRhythm::Up::release)
+        emit released(HotKeyRole::hold);
 }
 
 void HotKeyCenter::cancelPendingTimer() {

@@ -7,7 +7,6 @@
 
 #include <QMetaObject>
 #include <QObject>
-#include <functional>
 
 namespace vesk {
 
@@ -21,11 +20,6 @@ class HotKeyCenter : public QObject {
   public:
     HotKeyCenter(KeyEventSource& keys, Scheduler& scheduler, QObject* parent = nullptr);
     ~HotKeyCenter() override;
-
-    // A dictation gesture began.
-    std::function<void(HotKeyRole, HotKeyRhythm)> onPress;
-    // The hold gesture ended.
-    std::function<void(HotKeyRole)> onRelease;
 
     // Starts listening to the key source; true when running. A second call while running
     // returns true without listening twice.
@@ -45,6 +39,18 @@ class HotKeyCenter : public QObject {
     void setHandsFreeDown(bool down) { handsFreeDown_ = down; }
 
     const HoldRhythm& rhythm() const { return rhythm_; }
+
+    // What the key source is and, when it cannot start, why (for the log).
+    QString sourceName() const { return keys_.name(); }
+    QString sourceProblem() const { return keys_.problem(); }
+
+  signals:
+    // A dictation gesture began.
+    void pressed(HotKeyRole role, HotKeyRhythm rhythm);
+    // The hold gesture ended.
+    void released(HotKeyRole role);
+    // Esc went down (it still reaches the application in front: nothing is swallowed).
+    void escapePressed();
 
   private:
     void handle(int keycode, bool down);

@@ -98,7 +98,7 @@ void AppState::refreshPermissions() {
     languages_.invalidate();
 
     QStringList missing;
-    if (prefs_.engine() != QLatin1String("whisper")) {
+    if (prefs_.speechEngine() != SpeechEngine::whisper) {
         for (const QString& id : prefs_.resolvedLanguageIDs()) {
             if (!languages_.hasOfflineModel(id))
                 missing << id;

@@ -312,7 +312,7 @@ TranslatePair Prefs::translatePair() const {
 
 SpeechSettings Prefs::speechSettings() const {
     SpeechSettings settings;
-    settings.engine = engine_;
+    settings.engine = speechEngine();
     settings.whisperModel = whisperModel_;
     settings.whisperLanguage = whisperLanguage();
     settings.recognizerLocales = recognizerLocales();

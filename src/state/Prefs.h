@@ -54,6 +54,8 @@ class Prefs : public QObject, public SpeechSettingsSource {
     void setHubSection(const QString& value);
     // Recognition engine: "apple" (the system recogniser) or "whisper".
     QString engine() const { return engine_; }
+    // The engine as the rest of Vesk knows it.
+    SpeechEngine speechEngine() const { return speechEngineNamed(engine_); }
     void setEngine(const QString& value);
     QString whisperModel() const { return whisperModel_; }
     void setWhisperModel(const QString& value);

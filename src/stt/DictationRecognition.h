@@ -1,18 +1,31 @@
 #pragma once
 
+#include "base/OutputMode.h"
 #include "platform/AudioInput.h"
 #include "stt/RecognitionFailure.h"
 #include "stt/TranscriptResult.h"
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <variant>
 
 namespace vesk {
 
-// What the dictation controller asks of speech to text once a recording is finished: recognise
-// the file in the language it was spoken, or write it in a target language. The transcription
-// routing implements it; tests answer with a fake.
+// One finished recording and what is to become of it.
+struct DictationRequest {
+    QString filePath;
+    // Transcribe, or write in the mode's target language.
+    OutputMode mode = OutputMode::transcribe();
+    // Write mode whose target depends on the language spoken: once the text is recognised,
+    // called on the main thread with the language heard (nothing when the recogniser cannot
+    // tell), it names the target. Absent: the mode's target is final.
+    std::function<QString(const std::optional<QString>& spoken)> targetForSpoken;
+};
+
+// What the dictation controller asks of speech to text once a recording is finished: one call
+// that recognises it, translates it when write mode needs that, and cleans it with the user's
+// dictionary. The transcription routing implements it; tests answer with a fake.
 class DictationRecognition {
   public:
     using Outcome = std::variant<TranscriptResult, RecognitionFailure>;
@@ -22,16 +35,12 @@ class DictationRecognition {
 
     // Main thread. The completion runs on the main thread, at most once, and never after the
     // implementation is destroyed. The result's text is cleaned and passed through the
-    // dictionary already.
-    virtual void runTranscribe(const QString& filePath, Completion completion) = 0;
-    // As runTranscribe, with the text written in the language `target` (translated when the
-    // speech is in another language).
-    virtual void runWrite(const QString& filePath, const QString& target,
-                          Completion completion) = 0;
+    // dictionary already; its mode is the request's (with the final target in write mode).
+    virtual void recognise(const DictationRequest& request, Completion completion) = 0;
 
     // Main thread, when a dictation starts recording: starts recognising it while the user
     // speaks, when the engine can. Returns what the recorder hands each captured buffer to, or
-    // nothing. The next runTranscribe() uses what was heard (its file remains the fallback).
+    // nothing. The next recognition uses what was heard (its file remains the fallback).
     virtual AudioTap startListening() { return {}; }
     // Main thread: the recording was thrown away; whatever listens to it stops.
     virtual void stopListening() {}

@@ -27,7 +27,6 @@ constexpr Named kNativeNames[] = {
     {"fr", "Français"}, {"it", "Italiano"}, {"de", "Deutsch"},
 };
 
-
 } // namespace
 
 const QStringList& all() {

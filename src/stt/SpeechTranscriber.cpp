@@ -76,6 +76,74 @@ QString SpeechTranscriber::translatedModelName(const QString& model) {
     return model + QStringLiteral(" + Apertium");
 }
 
+void SpeechTranscriber::recognise(const DictationRequest& request, ResultCompletion completion) {
+    if (!request.mode.isWrite())
+        runTranscribe(request.filePath, std::move(completion));
+    else if (request.targetForSpoken)
+        writeByDetecting(request, std::move(completion));
+    else
+        runWrite(request.filePath, *request.mode.target(), std::move(completion));
+}
+
+// Write mode where the spoken language decides the target: recognise as spoken with the chosen
+// engine, then write the recogniser's raw text into the target unless it is already in it.
+void SpeechTranscriber::writeByDetecting(const DictationRequest& request,
+                                         ResultCompletion completion) {
+    QPointer<SpeechTranscriber> self(this);
+    runTranscribe(request.filePath, [self, targetFor = request.targetForSpoken,
+                                     completion](const ResultOutcome& outcome) {
+        if (!self)
+            return;
+        if (std::holds_alternative<RecognitionFailure>(outcome)) {
+            completion(outcome);
+            return;
+        }
+        TranscriptResult base = std::get<TranscriptResult>(outcome);
+        const QString target = targetFor(base.spokenLanguageHint);
+        if (base.spokenLanguageHint == target) {
+            base.mode = OutputMode::write(target);
+            base.targetLanguage = target;
+            completion(base);
+            return;
+        }
+        self->translateAndClean(base, target, completion);
+    });
+}
+
+void SpeechTranscriber::translateAndClean(const TranscriptResult& base, const QString& target,
+                                          ResultCompletion completion) {
+    if (!translation_.translator) {
+        completion(RecognitionFailure(VeskSpeechError::translationUnavailable(target)));
+        return;
+    }
+    const QList<DictionaryEntry> entries = dictionary_.entries();
+    const bool removeFillers = settings_.speechSettings().removeFillers;
+    QPointer<SpeechTranscriber> self(this);
+    translation_.translator->translate(
+        base.rawModelText, base.spokenLanguageHint, target,
+        [self, base, target, entries, removeFillers,
+         completion](const LocalTranslator::Outcome& translated) {
+            if (!self)
+                return;
+            if (const auto* error = std::get_if<VeskSpeechError>(&translated)) {
+                completion(RecognitionFailure(*error));
+                return;
+            }
+            self->cleanAndDeliver(
+                std::get<QString>(translated), entries, removeFillers,
+                TextCleaner::languageForTarget(target),
+                [base, target](QString cleaned) {
+                    TranscriptResult result = base;
+                    result.insertedText = std::move(cleaned);
+                    result.mode = OutputMode::write(target);
+                    result.targetLanguage = target;
+                    result.modelName = translatedModelName(base.modelName);
+                    return result;
+                },
+                completion);
+        });
+}
+
 void SpeechTranscriber::runTranscribe(const QString& filePath, ResultCompletion completion) {
     Q_ASSERT(MainThread::isCurrent());
     const SpeechSettings settings = settings_.speechSettings();
@@ -83,7 +151,7 @@ void SpeechTranscriber::runTranscribe(const QString& filePath, ResultCompletion 
     const bool removeFillers = settings.removeFillers;
     QPointer<SpeechTranscriber> self(this);
 
-    if (settings.engine == QLatin1String("whisper")) {
+    if (settings.engine == SpeechEngine::whisper) {
         recognizer_.cancelLive();
         if (!whisper_) {
             completion(RecognitionFailure(WhisperDecoding::Failure{
@@ -145,7 +213,7 @@ void SpeechTranscriber::runTranscribe(const QString& filePath, ResultCompletion 
 
 AudioTap SpeechTranscriber::startListening() {
     const SpeechSettings settings = settings_.speechSettings();
-    if (settings.engine == QLatin1String("whisper")) {
+    if (settings.engine == SpeechEngine::whisper) {
         recognizer_.cancelLive();
         return {};
     }
@@ -161,12 +229,12 @@ void SpeechTranscriber::stopListening() {
 }
 
 void SpeechTranscriber::prepare() {
-    if (whisper_ && settings_.speechSettings().engine == QLatin1String("whisper"))
+    if (whisper_ && settings_.speechSettings().engine == SpeechEngine::whisper)
         whisper_->prepare();
 }
 
 bool SpeechTranscriber::isReady() const {
-    if (whisper_ && settings_.speechSettings().engine == QLatin1String("whisper"))
+    if (whisper_ && settings_.speechSettings().engine == SpeechEngine::whisper)
         return whisper_->isReady();
     return true;
 }
@@ -207,7 +275,7 @@ void SpeechTranscriber::runWrite(const QString& filePath, const QString& target,
     // Written dictations go through Whisper: nothing heard live is of use.
     recognizer_.cancelLive();
     const SpeechSettings settings = settings_.speechSettings();
-    if (settings.engine != QLatin1String("whisper")) {
+    if (settings.engine != SpeechEngine::whisper) {
         completion(RecognitionFailure(VeskSpeechError::translationRequiresWhisper()));
         return;
     }

@@ -49,18 +49,22 @@ class SpeechTranscriber : public QObject, public DictationRecognition {
                       Translation translation = {}, Executor executor = {},
                       QObject* parent = nullptr);
 
+    // Main thread only. The one call of a dictation: transcribe, write into a fixed target, or
+    // write into the target the spoken language decides (recognised as spoken, then translated
+    // unless it already is in the target, then cleaned with the target's rules).
+    void recognise(const DictationRequest& request, ResultCompletion completion) override;
+
     // Main thread only. Recognises a dictation in the language it was spoken with the engine of
     // the settings, applies the dictionary and the cleanup, and delivers the result (mode
     // transcribe) or the recogniser's error unchanged, on the main thread. Recognition and
     // cleanup run off the main thread.
-    void runTranscribe(const QString& filePath, ResultCompletion completion) override;
+    void runTranscribe(const QString& filePath, ResultCompletion completion);
 
     // Main thread only. Write mode: recognises a dictation with Whisper and delivers it written
     // in `target` (a language code such as "en"), translated on this computer when the speech
     // was in another language, then cleaned with the target's rules. With any engine but
     // Whisper it fails at once with translationRequiresWhisper and reads nothing.
-    void runWrite(const QString& filePath, const QString& target,
-                  ResultCompletion completion) override;
+    void runWrite(const QString& filePath, const QString& target, ResultCompletion completion);
 
     // With the Whisper engine chosen, starts loading its model (at key-down, so that it is ready
     // when the user lets go); nothing for the system recogniser, whose models stay loaded.
@@ -87,6 +91,10 @@ class SpeechTranscriber : public QObject, public DictationRecognition {
 
   private:
     struct WriteRun;
+    void writeByDetecting(const DictationRequest& request, ResultCompletion completion);
+    // Translates `base`'s recogniser text into `target` and cleans it with the target's rules.
+    void translateAndClean(const TranscriptResult& base, const QString& target,
+                           ResultCompletion completion);
     void finishWrite(const std::shared_ptr<WriteRun>& run, const QString& text, bool translated);
     // Cleans `raw` on the executor, then delivers the result made by `makeResult`.
     void cleanAndDeliver(const QString& raw, const QList<DictionaryEntry>& entries,

@@ -11,12 +11,14 @@
 #include <QProcessEnvironment>
 #include <QThread>
 
-#include <X11/extensions/XTest.h>
-
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+
+// Last: Xlib's macros break Qt's headers.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace e2e {
 
@@ -96,12 +98,12 @@ void Keyboard::key(int keycode, bool down) {
     XSync(display_, False);
 }
 
-void Keyboard::focus(Window window) {
+void Keyboard::focus(XWindow window) {
     XSetInputFocus(display_, window, RevertToParent, CurrentTime);
     XSync(display_, False);
 }
 
-Window Keyboard::focused() {
+XWindow Keyboard::focused() {
     Window window = None;
     int revert = 0;
     XGetInputFocus(display_, &window, &revert);

@@ -11,13 +11,17 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-
 #include <cstdint>
 #include <functional>
 #include <vector>
 
+// X11's display, without Xlib's macros (None, Bool, Status…), which break Qt's headers.
+struct _XDisplay;
+
 namespace e2e {
+
+// An X window id.
+using XWindow = unsigned long;
 
 constexpr int kRightAlt = 108;
 constexpr int kEscape = 9;
@@ -44,14 +48,14 @@ class Child {
 class EntryWindow {
   public:
     EntryWindow(const QString& folder, const QString& title);
-    Window xid() const { return xid_; }
+    XWindow xid() const { return xid_; }
     QString text() const;
     Child& process() { return child_; }
 
   private:
     QString out_;
     Child child_;
-    Window xid_ = 0;
+    XWindow xid_ = 0;
 };
 
 // The test desktop's X server, driven like a user's keyboard.
@@ -63,11 +67,11 @@ class Keyboard {
     Keyboard& operator=(const Keyboard&) = delete;
     bool isOpen() const { return display_ != nullptr; }
     void key(int keycode, bool down);
-    void focus(Window window);
-    Window focused();
+    void focus(XWindow window);
+    XWindow focused();
 
   private:
-    Display* display_;
+    _XDisplay* display_;
 };
 
 // `text` spoken by flite's rms voice as 16 kHz mono samples, with a short pause after it.

@@ -14,14 +14,19 @@ class FakeDictationRecognition final : public DictationRecognition {
     struct Request {
         QString filePath;
         std::optional<QString> writeTarget; // nothing for transcribe
+        // Write mode whose target the spoken language decides (writeTarget is provisional).
+        std::function<QString(const std::optional<QString>&)> targetForSpoken;
         Completion completion;
     };
 
-    void runTranscribe(const QString& filePath, Completion completion) override {
-        take({filePath, std::nullopt, std::move(completion)});
-    }
-    void runWrite(const QString& filePath, const QString& target, Completion completion) override {
-        take({filePath, target, std::move(completion)});
+    void recognise(const DictationRequest& request, Completion completion) override {
+        Request taken{request.filePath, request.mode.target(), request.targetForSpoken,
+                      std::move(completion)};
+        requests.push_back(taken);
+        if (reply)
+            taken.completion(*reply);
+        else
+            waiting.push_back(std::move(taken));
     }
     void prepare() override { prepared = true; }
     // Listens like the system recogniser: counts what the recorder hands over.
@@ -53,15 +58,6 @@ class FakeDictationRecognition final : public DictationRecognition {
     int stops = 0;
     std::vector<Request> requests; // every request, answered or not
     std::deque<Request> waiting;
-
-  private:
-    void take(Request request) {
-        requests.push_back(request);
-        if (reply)
-            request.completion(*reply);
-        else
-            waiting.push_back(std::move(request));
-    }
 };
 
 } // namespace vesk

@@ -16,9 +16,13 @@ class FakeWhisperDecoding final : public WhisperDecoding {
 
     Outcome reply = Decoded{QStringLiteral("hello"), QStringLiteral("en")};
     int tokenContext = 224;
+    bool ready = true;
+    int prepares = 0;
     std::vector<Call> calls;
 
     int maximumTokenContext() const override { return tokenContext; }
+    void prepare() override { ++prepares; }
+    bool isReady() const override { return ready; }
     void decode(const QString& filePath, const whisper::DecodingOptions& options,
                 std::function<void(const Outcome&)> completion) override {
         calls.push_back({filePath, options});

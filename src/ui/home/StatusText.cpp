@@ -54,8 +54,7 @@ QString detail(const AppState& state, const Prefs& prefs) {
     const QString status = state.status();
     if (!status.isEmpty() && status != headline(state, prefs))
         return status;
-    const bool whisper = prefs.engine() == QLatin1String("whisper");
-    // The engine stored as "apple" is the system's recogniser, PocketSphinx on Linux.
+    const bool whisper = prefs.speechEngine() == SpeechEngine::whisper;
     const QString engine = whisper ? tr("Whisper") : tr("PocketSphinx");
     return engine + QStringLiteral(" · ") + languageLine(prefs, whisper) + QStringLiteral(" · ") +
            tr("Esc cancels");

@@ -2,8 +2,8 @@
 
 #include "audio/AudioDevices.h"
 #include "audio/Recorder.h"
-#include "platform/QtScheduler.h"
 #include "linux/PulseAudioInput.h"
+#include "platform/QtScheduler.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -103,7 +103,8 @@ TEST_F(PulseRecordingTest, SpeechComesBackSampleForSampleWithALevel) {
     ASSERT_TRUE(mic.isLoaded());
     Recorder recorder(input, clock);
     float peak = 0;
-    recorder.onLevel = [&peak](float level) { peak = std::max(peak, level); };
+    QObject::connect(&recorder, &Recorder::levelChanged,
+                     [&peak](float level) { peak = std::max(peak, level); });
 
     const Recorder::StartResult started = recorder.start(mic.sourceName());
     ASSERT_TRUE(started.ok()) << started.error->description().toStdString();

@@ -1,8 +1,8 @@
 #include "fakes/ManualClock.h"
 #include "hotkey/HotKeyCenter.h"
 #include "hotkey/KeyCodes.h"
-#include "platform/QtScheduler.h"
 #include "linux/XInputKeySource.h"
+#include "platform/QtScheduler.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -77,17 +77,17 @@ TEST(XInputHotKey, HoldingRightAltThroughXTestIsAPressThenARelease) {
     HotKeyCenter center(keys, clock);
     std::vector<HotKeyRhythm> presses;
     int releases = 0;
-    center.onPress = [&](HotKeyRole role, HotKeyRhythm rhythm) {
+    QObject::connect(&center, &HotKeyCenter::pressed, [&](HotKeyRole role, HotKeyRhythm rhythm) {
         EXPECT_EQ(role, HotKeyRole::hold);
         presses.push_back(rhythm);
-    };
-    center.onRelease = [&](HotKeyRole) { ++releases; };
+    });
+    QObject::connect(&center, &HotKeyCenter::released, [&](HotKeyRole) { ++releases; });
     ASSERT_TRUE(center.start()) << keys.problem().toStdString();
 
     keyboard.key(vesk::KeyCode::rightAlt, true);
     ASSERT_TRUE(waitFor([&] { return !seen.empty(); })) << "the key press never arrived";
     EXPECT_TRUE(presses.empty()) << "a plain hold is reported only after its pending window";
-    clock.advance(HoldRhythm().pendingWindow);
+    clock.advance(HoldRhythm::kPendingWindow);
     EXPECT_EQ(presses, std::vector<HotKeyRhythm>{HotKeyRhythm::hold});
     EXPECT_TRUE(center.holdDown());
     EXPECT_EQ(releases, 0);

@@ -68,7 +68,8 @@ class RecorderTest : public ::testing::Test {
             {{"alsa_input.usb-mic", "USB Microphone", false}, {16000, 1}},
             {{"alsa_input.pci-analog", "Built-in Audio", true}, {48000, 2}},
         };
-        recorder.onLevel = [this](float level) { levels.push_back(level); };
+        QObject::connect(&recorder, &Recorder::levelChanged,
+                         [this](float level) { levels.push_back(level); });
         folder = RecordingFolder::ensure();
     }
     ~RecorderTest() override {

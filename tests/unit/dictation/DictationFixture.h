@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/DictationController.h"
+#include "app/DictationFeedback.h"
+#include "app/HotKeyArming.h"
 #include "app/Sound.h"
 #include "audio/Recorder.h"
 #include "audio/RecordingFolder.h"
@@ -13,7 +15,6 @@
 #include "fakes/FakeLanguageAvailability.h"
 #include "fakes/FakePermissionsProbe.h"
 #include "fakes/FakeSoundPlayer.h"
-#include "fakes/FakeTextTranslator.h"
 #include "fakes/ManualClock.h"
 #include "fakes/MemorySettingsStore.h"
 #include "history/HistoryStore.h"
@@ -30,15 +31,18 @@
 
 namespace vesk {
 
-// The real controller, recorder, hotkey center, inserter, history and state over fakes of the
-// keyboard, the audio server, speech to text, the insertion ways, the sounds and the windows,
-// all on a manual clock. Write mode defaults: the user speaks es and writes en.
+// The real controller, recorder, hotkey center, inserter, history and state, joined as the app
+// joins them (the hotkeys armed, the sounds and the bar following the phases), over fakes of
+// the keyboard, the audio server, speech to text, the insertion ways, the sounds and the
+// windows, all on a manual clock. Write mode defaults: the user speaks es and writes en.
 class DictationFixture : public ::testing::Test {
   protected:
     DictationFixture() {
         audio.devices = {{AudioSource{"mic", "Microphone", true}, AudioFormat{16000, 1}}};
         prefs.setHandsFreeKey(HotKeyChoice::rightControl);
-        controller.armWithRetry();
+        QObject::connect(&controller, &DictationController::permissionMissing,
+                         [this] { windows.showHubOnHome(); });
+        arming.armWithRetry();
     }
 
     ~DictationFixture() override { settle(); }
@@ -61,6 +65,11 @@ class DictationFixture : public ::testing::Test {
         controller.endHold();
         at(start + 500 + static_cast<int>(DictationController::kTailCapture.count()));
     }
+    // Vesk stops, as when it quits: the hotkeys first, then the dictation.
+    void stop() {
+        arming.shutdown();
+        controller.shutdown();
+    }
     // The recordings still in the private folder.
     static QStringList recordings() {
         return QDir(RecordingFolder::ensure()).entryList({"vesk-*.wav"}, QDir::Files);
@@ -78,7 +87,6 @@ class DictationFixture : public ::testing::Test {
     FakeAudioInput audio;
     Recorder recorder{audio, clock};
     FakeDictationRecognition recognition;
-    FakeTextTranslator translator;
     FakeInsertionBackend insertion;
     TextInserter inserter{insertion};
     FakeKeySource keys;
@@ -89,19 +97,14 @@ class DictationFixture : public ::testing::Test {
     DictationController controller{{
         .state = state,
         .prefs = prefs,
-        .dictionary = dictionary,
-        .history = history,
         .recorder = recorder,
         .recognition = recognition,
-        .translator = translator,
         .inserter = inserter,
-        .hotKeys = hotKeys,
-        .keys = keys,
-        .sound = sound,
-        .windows = windows,
+        .history = history,
         .scheduler = clock,
-        .cleanupExecutor = [](std::function<void()> job) { job(); },
     }};
+    DictationFeedback feedback{state, sound, windows};
+    HotKeyArming arming{hotKeys, controller, state, prefs, clock};
 };
 
 } // namespace vesk

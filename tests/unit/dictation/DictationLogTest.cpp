@@ -13,38 +13,46 @@ using namespace std::chrono_literals;
 namespace vesk {
 namespace {
 
+class DictationLogTest : public ::testing::Test {
+  protected:
+    ManualClock clock;
+    MemorySettingsStore store;
+    Prefs prefs{store, kRecommendedModel};
+    FakePermissionsProbe probe;
+    FakeLanguageAvailability languages;
+    AppState state{prefs, probe, languages, clock};
+};
+
 // One line per dictation with its phases and the time each part took; the text only when the
 // user asked for it.
-TEST(DictationLogTest, OneLinePerDictationAndTheTextOnlyWhenVerbose) {
+TEST_F(DictationLogTest, OneLinePerDictationAndTheTextOnlyWhenVerbose) {
     for (const bool verbose : {false, true}) {
-        ManualClock clock;
-        MemorySettingsStore store;
-        Prefs prefs{store, kRecommendedModel};
-        FakePermissionsProbe probe;
-        FakeLanguageAvailability languages;
-        AppState state{prefs, probe, languages, clock};
-        DictationLog log{state, clock, verbose};
-        std::vector<DictationLog::Summary> ended;
-        log.onEnded = [&](const DictationLog::Summary& summary) { ended.push_back(summary); };
+        DictationLog log{state, verbose};
+        std::vector<DictationLog::Summary> written;
+        QObject::connect(&log, &DictationLog::written,
+                         [&](const DictationLog::Summary& summary) { written.push_back(summary); });
 
-        log.pressAccepted(OutputMode::write("es"));
+        Dictation dictation;
+        dictation.mode = OutputMode::write("es");
+        dictation.pressedAt = 1000ms;
+        log.started(dictation);
         state.setPhase(Phase::arming);
-        clock.advance(20ms);
+        dictation.recordingAt = 1020ms;
         state.setPhase(Phase::recording);
-        clock.advance(3000ms);
+        dictation.releasedAt = 4020ms;
         state.setPhase(Phase::processing);
-        clock.advance(250ms);
-        log.tailEnded();
-        clock.advance(1200ms);
-        log.recognised("my secret words");
+        dictation.tailEndedAt = 4270ms;
+        dictation.textReadyAt = 5470ms;
+        dictation.text = "my secret words";
         state.setPhase(Phase::inserting);
-        clock.advance(11ms);
-        EXPECT_TRUE(ended.empty());
+        dictation.insertedAt = dictation.endedAt = 5481ms;
         state.setPhase(Phase::idle, "15 characters inserted in ES.");
+        EXPECT_TRUE(written.empty());
+        log.ended(dictation);
         state.setPhase(Phase::error); // not a dictation of its own
 
-        ASSERT_EQ(ended.size(), 1u);
-        const DictationLog::Summary& summary = ended.front();
+        ASSERT_EQ(written.size(), 1u);
+        const DictationLog::Summary& summary = written.front();
         EXPECT_EQ(summary.phases.join(' '), "arming recording processing inserting idle");
         EXPECT_EQ(summary.recording, 3000ms);
         EXPECT_EQ(summary.tail, 250ms);
@@ -55,28 +63,37 @@ TEST(DictationLogTest, OneLinePerDictationAndTheTextOnlyWhenVerbose) {
                   "recording 3000 ms, tail 250 ms, recognition 1200 ms, insertion 11 ms; "
                   "status: 15 characters inserted in ES." +
                       QString(verbose ? "; text: \"my secret words\"" : ""));
+        state.setPhase(Phase::idle);
     }
 }
 
-TEST(DictationLogTest, ADiscardedDictationHasOnlyTheRecordingTime) {
-    ManualClock clock;
-    MemorySettingsStore store;
-    Prefs prefs{store, kRecommendedModel};
-    FakePermissionsProbe probe;
-    FakeLanguageAvailability languages;
-    AppState state{prefs, probe, languages, clock};
-    DictationLog log{state, clock, true};
-    std::optional<DictationLog::Summary> ended;
-    log.onEnded = [&](const DictationLog::Summary& summary) { ended = summary; };
+// A dictation thrown away while recording has only its recording time; one that failed at the
+// press has none.
+TEST_F(DictationLogTest, ADictationThatEndsEarlyHasOnlyTheTimesItHad) {
+    DictationLog log{state, true};
+    std::vector<QString> lines;
+    QObject::connect(&log, &DictationLog::written,
+                     [&](const DictationLog::Summary& summary) { lines.push_back(summary.line); });
 
-    log.pressAccepted(OutputMode::transcribe());
+    Dictation discarded;
+    discarded.recordingAt = 100ms;
+    log.started(discarded);
     state.setPhase(Phase::arming);
     state.setPhase(Phase::recording);
-    clock.advance(80ms);
+    discarded.endedAt = 180ms;
     state.setPhase(Phase::idle, "Ready.");
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(ended->line, "dictation (transcribe): arming > recording > idle; recording 80 ms; "
-                           "status: Ready.");
+    log.ended(discarded);
+
+    Dictation refused;
+    log.started(refused);
+    state.fail("Grant Microphone in System Settings.");
+    log.ended(refused);
+
+    EXPECT_EQ(lines, (std::vector<QString>{
+                         "dictation (transcribe): arming > recording > idle; recording 80 ms; "
+                         "status: Ready.",
+                         "dictation (transcribe): error; no timings; status: Grant Microphone in "
+                         "System Settings."}));
 }
 
 } // namespace

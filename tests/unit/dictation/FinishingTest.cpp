@@ -181,70 +181,40 @@ TEST_F(FinishingTest, OutcomesOfRecognitionAndInsertion) {
     }
 }
 
-// Write mode that depends on the spoken language: recognise as spoken, translate the raw text
-// into the target chosen from what was heard (or from a language pinned meanwhile), and clean it
-// with the target language's rules.
-TEST_F(FinishingTest, WriteModeDetectsTheSpokenLanguage) {
+// Write mode that depends on the spoken language: speech to text gets the recording with a rule
+// that names the target from the language heard, read when the text is known (a language pinned
+// meanwhile counts); the text goes in and into the history with the target it was written in.
+TEST_F(FinishingTest, WriteModeLetsTheSpokenLanguageChooseTheTarget) {
     struct Case {
         const char* name;
-        std::optional<QString> hint;
+        std::optional<QString> spoken;
         std::optional<QString> pinnedMeanwhile;
-        QString translated;
-        std::optional<FakeTextTranslator::Call> translation;
         QString target;
-        CleanLanguage rules;
     };
-    const QString raw = "ok so um send it";
     const Case cases[] = {
-        {"spoken en, written es", "en", std::nullopt, "eh hola coma qué tal",
-         FakeTextTranslator::Call{raw, "en", "es"}, "es", CleanLanguage::spanish},
-        {"spoken es, written en", "es", std::nullopt, "um hello comma jon",
-         FakeTextTranslator::Call{raw, "es", "en"}, "en", CleanLanguage::english},
-        {"no hint: the remembered target", std::nullopt, std::nullopt, "um hello comma friend",
-         FakeTextTranslator::Call{raw, std::nullopt, "en"}, "en", CleanLanguage::english},
-        {"pinned language other than en and es", "en", "fr", "euh bonjour comma ami",
-         FakeTextTranslator::Call{raw, "en", "fr"}, "fr", CleanLanguage::other},
-        {"already in the pinned language", "en", "en", "", std::nullopt, "en",
-         CleanLanguage::english},
+        {"spoken en, written es", "en", std::nullopt, "es"},
+        {"spoken es, written en", "es", std::nullopt, "en"},
+        {"no language heard: the remembered target", std::nullopt, std::nullopt, "en"},
+        {"a language pinned meanwhile wins", "en", "fr", "fr"},
     };
-    dictionary.add("jon", "John", false);
     prefs.setUsualSpeech(UsualSpeech::detect);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        prefs.setLastWriteTarget("fr");
+        prefs.setLastWriteTarget("en");
         state.setSessionPin(std::nullopt);
-        translator.calls.clear();
-        translator.reply = c.translated;
 
         dictate(/*write=*/true);
         ASSERT_EQ(recognition.waiting.size(), 1u);
-        EXPECT_FALSE(recognition.waiting.front().writeTarget); // recognised as spoken
+        const auto& request = recognition.waiting.front();
+        ASSERT_TRUE(request.targetForSpoken);
+        EXPECT_EQ(request.writeTarget, "en"); // provisional: the remembered target
         state.setSessionPin(c.pinnedMeanwhile);
-        TranscriptResult base = recognised("Ok so send it.");
-        base.rawModelText = raw;
-        base.spokenLanguageHint = c.hint;
-        recognition.answer(base);
-        settle(); // the cleaned translation comes back through the main loop
+        const QString target = request.targetForSpoken(c.spoken);
+        EXPECT_EQ(target, c.target);
+        recognition.answer(recognised("Hola.", OutputMode::write(target)));
 
-        if (c.translation) {
-            ASSERT_EQ(translator.calls.size(), 1u);
-            EXPECT_EQ(translator.calls.front(), *c.translation);
-        } else {
-            EXPECT_TRUE(translator.calls.empty());
-        }
         ASSERT_TRUE(history.last());
-        QString expected = base.insertedText;
-        if (c.translation) {
-            const CleanOptions options;
-            expected = TextCleaner::clean(c.translated, dictionary.entries(), options, c.rules);
-            // The language's rules make a difference for this text.
-            const CleanLanguage contrast =
-                c.rules == CleanLanguage::other ? CleanLanguage::english : CleanLanguage::other;
-            EXPECT_NE(expected,
-                      TextCleaner::clean(c.translated, dictionary.entries(), options, contrast));
-        }
-        EXPECT_EQ(insertion.calls.back().text, expected);
-        EXPECT_EQ(history.last()->text, expected);
+        EXPECT_EQ(insertion.calls.back().text, "Hola.");
         EXPECT_EQ(history.last()->mode, "write");
         EXPECT_EQ(history.last()->targetLanguage, c.target);
         EXPECT_EQ(prefs.lastWriteTarget(), c.target);
@@ -252,16 +222,14 @@ TEST_F(FinishingTest, WriteModeDetectsTheSpokenLanguage) {
     }
     EXPECT_TRUE(recordings().isEmpty());
 
-    // A translation that cannot be made is the dictation's error.
+    // With usual speech fixed, the target is known at the press and speech to text gets it.
+    prefs.setUsualSpeech(UsualSpeech::languageA);
     state.setSessionPin(std::nullopt);
-    translator.reply = RecognitionFailure(VeskSpeechError::translationUnavailable("en"));
     dictate(/*write=*/true);
-    TranscriptResult spanish = recognised("Hola.");
-    spanish.spokenLanguageHint = "es";
-    recognition.answer(spanish);
-    EXPECT_EQ(state.phase(), Phase::error);
-    EXPECT_EQ(state.status(), VeskSpeechError::translationUnavailable("en").errorDescription());
-    EXPECT_TRUE(recordings().isEmpty());
+    ASSERT_EQ(recognition.waiting.size(), 1u);
+    EXPECT_FALSE(recognition.waiting.front().targetForSpoken);
+    EXPECT_EQ(recognition.waiting.front().writeTarget, "en");
+    recognition.answer(recognised("Hi.", OutputMode::write("en")));
 }
 
 TEST_F(FinishingTest, InsertLastTranscriptWritesTheNewestEntryAgain) {
@@ -348,23 +316,52 @@ TEST_F(FinishingTest, TailKeepsTheLastWordAndSilenceIsReported) {
     EXPECT_TRUE(recordings().isEmpty());
 }
 
-// With the Whisper engine the model starts loading at the press, and the status says when the
-// user has to wait for it.
+// The microphone goes away in the middle of a dictation: it ends at once with what was heard,
+// which is still recognised and written, the status says why it ended; the next one works.
+TEST_F(FinishingTest, AMicrophoneLostMidDictationStillWritesWhatItHeard) {
+    controller.beginHold(false);
+    speak();
+    audio.unplug();
+    settle();
+    EXPECT_EQ(state.phase(), Phase::processing);
+    EXPECT_EQ(state.status(), "The microphone went away. Writing what it heard…");
+    EXPECT_EQ(windows.calls.join(", "), "bar on, bar off");
+    at(250);
+    ASSERT_EQ(recognition.waiting.size(), 1u);
+    EXPECT_EQ(QFileInfo(recognition.waiting.front().filePath).size(), 44 + 2 * 2048);
+    recognition.answer(recognised("Hello."));
+    EXPECT_EQ(history.last()->text, "Hello.");
+    EXPECT_EQ(insertion.calls.back().text, "Hello.");
+    EXPECT_EQ(state.status(), "6 characters inserted.");
+    EXPECT_TRUE(recordings().isEmpty());
+
+    // Lost before a single sample arrived: nothing to recognise, and the status says so.
+    at(1000);
+    controller.beginHold(false);
+    audio.unplug();
+    settle();
+    at(1250);
+    EXPECT_EQ(state.phase(), Phase::error);
+    EXPECT_EQ(state.status(), "No sound reached the microphone. Check the input in Settings.");
+
+    // The next dictation records again.
+    at(2000);
+    dictate();
+    EXPECT_EQ(recognition.waiting.size(), 1u);
+}
+
+// The engine's model starts loading at the press, and the status says when the user has to
+// wait for it (whether the engine needs that is speech to text's to say).
 TEST_F(FinishingTest, WhisperModelLoadsWhileTheUserSpeaks) {
     struct Case {
-        QString engine;
         bool ready;
-        bool prepared;
         QString status;
     };
-    for (const Case& c :
-         {Case{"apple", false, false, "Writing…"}, Case{"whisper", true, true, "Writing…"},
-          Case{"whisper", false, true, "Loading Whisper…"}}) {
-        prefs.setEngine(c.engine);
+    for (const Case& c : {Case{true, "Writing…"}, Case{false, "Loading Whisper…"}}) {
         recognition.ready = c.ready;
         recognition.prepared = false;
         controller.beginHold(false);
-        EXPECT_EQ(recognition.prepared, c.prepared) << c.engine.toStdString();
+        EXPECT_TRUE(recognition.prepared);
         speak();
         at(static_cast<int>(clock.now().count()) + 300);
         controller.endHold();
@@ -375,12 +372,11 @@ TEST_F(FinishingTest, WhisperModelLoadsWhileTheUserSpeaks) {
 }
 
 TEST_F(FinishingTest, ArmingRetriesUntilTheKeyboardCanBeWatched) {
-    controller.shutdown();
+    arming.shutdown();
     FakeKeySource lockedKeys;
     lockedKeys.canStart = false;
     HotKeyCenter center{lockedKeys, clock};
-    DictationController waiting{{state, prefs, dictionary, history, recorder, recognition,
-                                 translator, inserter, center, lockedKeys, sound, windows, clock}};
+    HotKeyArming waiting{center, controller, state, prefs, clock};
     state.setPhase(Phase::idle, "Ready.");
     waiting.armWithRetry();
     waiting.armWithRetry();
@@ -402,17 +398,18 @@ TEST_F(FinishingTest, ArmingRetriesUntilTheKeyboardCanBeWatched) {
     at(4300);
     EXPECT_EQ(state.phase(), Phase::recording);
     waiting.shutdown();
+    controller.shutdown();
 }
 
 TEST_F(FinishingTest, ChangingAKeyForgetsKeysHeldAndTaps) {
     keys.press(KeyCode::rightAlt);
     keys.release(KeyCode::rightAlt); // a tap: the next press would be a double-hold
-    ASSERT_TRUE(hotKeys.rhythm().lastTapAt);
+    ASSERT_TRUE(hotKeys.rhythm().remembersTap());
     hotKeys.setHandsFreeDown(true);
     prefs.setHandsFreeKey(HotKeyChoice::rightShift);
     EXPECT_EQ(hotKeys.handsFreeKey(), HotKeyChoice::rightShift);
     EXPECT_FALSE(hotKeys.handsFreeDown());
-    EXPECT_FALSE(hotKeys.rhythm().lastTapAt);
+    EXPECT_FALSE(hotKeys.rhythm().remembersTap());
 
     keys.press(KeyCode::rightAlt);
     prefs.setHotKey(HotKeyChoice::leftOption);
@@ -428,7 +425,7 @@ TEST_F(FinishingTest, ShutdownDeletesRecordingsAndWritesNothingAfter) {
     controller.beginHold(false);
     speak();
     ASSERT_EQ(recordings().size(), 1);
-    controller.shutdown();
+    stop();
     EXPECT_TRUE(recordings().isEmpty());
     EXPECT_FALSE(keys.isRunning());
 }
@@ -436,7 +433,7 @@ TEST_F(FinishingTest, ShutdownDeletesRecordingsAndWritesNothingAfter) {
 TEST_F(FinishingTest, ShutdownDuringRecognitionDeletesTheFileAndDropsTheText) {
     dictate();
     ASSERT_EQ(recordings().size(), 1);
-    controller.shutdown();
+    stop();
     EXPECT_TRUE(recordings().isEmpty());
     recognition.answer(recognised("Too late."));
     EXPECT_TRUE(insertion.calls.empty());

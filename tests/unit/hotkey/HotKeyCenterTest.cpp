@@ -29,14 +29,16 @@ struct Step {
 class HotKeyCenterTest : public ::testing::Test {
   protected:
     HotKeyCenterTest() {
-        center->onPress = [this](HotKeyRole role, HotKeyRhythm rhythm) {
-            log.push_back(stamp() + " press " + (role == HotKeyRole::hold ? "hold" : "handsFree") +
-                          (rhythm == HotKeyRhythm::doubleHold ? " doubleHold" : ""));
-        };
-        center->onRelease = [this](HotKeyRole role) {
+        QObject::connect(
+            center.get(), &HotKeyCenter::pressed, [this](HotKeyRole role, HotKeyRhythm rhythm) {
+                log.push_back(stamp() + " press " +
+                              (role == HotKeyRole::hold ? "hold" : "handsFree") +
+                              (rhythm == HotKeyRhythm::doubleHold ? " doubleHold" : ""));
+            });
+        QObject::connect(center.get(), &HotKeyCenter::released, [this](HotKeyRole role) {
             log.push_back(stamp() + " release " +
                           (role == HotKeyRole::hold ? "hold" : "handsFree"));
-        };
+        });
     }
 
     std::string stamp() const {
@@ -222,7 +224,7 @@ TEST_F(HotKeyCenterTest, ResetWhileWaitingCancelsThePendingPress) {
     EXPECT_EQ(clock.pending(), 0u);
     clock.advance(1s);
     EXPECT_TRUE(log.empty());
-    EXPECT_FALSE(center->rhythm().pending);
+    EXPECT_FALSE(center->rhythm().isPending());
 }
 
 TEST_F(HotKeyCenterTest, StartsOnceAndStopsListening) {

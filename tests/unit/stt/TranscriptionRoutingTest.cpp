@@ -100,6 +100,21 @@ TEST_F(TranscriptionRoutingTest, ErrorsReachTheCallerUnchanged) {
     EXPECT_TRUE(std::get<RecognitionFailure>(fromWhisper).isWhisperNothingRecognised());
 }
 
+// Only the Whisper engine has a model to load at the press and to wait for; the system
+// recogniser's models stay loaded.
+TEST_F(TranscriptionRoutingTest, OnlyWhisperLoadsAtThePressAndCanKeepTheUserWaiting) {
+    whisper.ready = false;
+    for (const char* engine : {"apple", "whisper"}) {
+        SCOPED_TRACE(engine);
+        prefs.setEngine(engine);
+        whisper.prepares = 0;
+        transcriber.prepare();
+        const bool isWhisper = QString(engine) == "whisper";
+        EXPECT_EQ(whisper.prepares, isWhisper ? 1 : 0);
+        EXPECT_EQ(transcriber.isReady(), !isWhisper);
+    }
+}
+
 TEST_F(TranscriptionRoutingTest, WhisperGetsTheLanguageOfThePreferencesAndNamesItsModel) {
     struct Case {
         QString localeID;

@@ -28,9 +28,13 @@ class WriteRoutingTest : public ::testing::Test {
     }
 
     SpeechTranscriber::ResultOutcome run(const QString& target) {
+        return recognise(DictationRequest{"/tmp/dictation.wav", OutputMode::write(target), {}});
+    }
+
+    SpeechTranscriber::ResultOutcome recognise(const DictationRequest& request) {
         std::optional<SpeechTranscriber::ResultOutcome> outcome;
-        transcriber.runWrite("/tmp/dictation.wav", target,
-                             [&](const SpeechTranscriber::ResultOutcome& o) { outcome = o; });
+        transcriber.recognise(request,
+                              [&](const SpeechTranscriber::ResultOutcome& o) { outcome = o; });
         for (int round = 0; !outcome && round < 1000; ++round) {
             QThreadPool::globalInstance()->waitForDone();
             QCoreApplication::processEvents();
@@ -105,6 +109,65 @@ TEST_F(WriteRoutingTest, TranslatesOnlyWhenTheTextIsNotYetInTheTarget) {
         EXPECT_EQ(options.language, std::nullopt) << c.name;
         EXPECT_TRUE(options.detectLanguage) << c.name;
     }
+}
+
+// Write mode where the spoken language decides: recognised as spoken (Whisper transcribes with
+// language detection), the rule names the target from the language heard, the recogniser's raw
+// text is translated unless it already is in the target, and cleaned with the target's rules.
+TEST_F(WriteRoutingTest, TheSpokenLanguageChoosesTheTarget) {
+    struct Case {
+        const char* name;
+        std::optional<QString> spoken;
+        QString target;       // what the rule answers
+        QString expectedText; // before cleaning
+        bool translated;
+    };
+    const QString text = "ok so um send it comma jon";
+    const Case cases[] = {
+        {"spoken en, written es", "en", "es", "en>es: " + text, true},
+        {"spoken es, written en", "es", "en", "es>en: " + text, true},
+        // The translator takes the user's language (English here) when none was heard.
+        {"nothing heard of the language", std::nullopt, "es", "en>es: " + text, true},
+        {"a target other than en and es", "en", "pt", "en>pt: " + text, true},
+        {"already in the target", "en", "en", text, false},
+    };
+    translations.pairs = {{"en", "es"}, {"es", "en"}, {"en", "pt"}};
+    dictionary.add("jon", "John", false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        whisper.calls.clear();
+        whisper.reply = WhisperDecoding::Decoded{text, c.spoken};
+        std::vector<std::optional<QString>> asked;
+        const auto outcome =
+            recognise(DictationRequest{"/tmp/dictation.wav", OutputMode::write("en"),
+                                       [&](const std::optional<QString>& spoken) {
+                                           asked.push_back(spoken);
+                                           return c.target;
+                                       }});
+        ASSERT_TRUE(std::holds_alternative<TranscriptResult>(outcome));
+        const TranscriptResult result = std::get<TranscriptResult>(outcome);
+        EXPECT_EQ(asked, std::vector<std::optional<QString>>{c.spoken});
+        EXPECT_EQ(result.insertedText,
+                  TextCleaner::clean(c.expectedText, dictionary.entries(), CleanOptions{},
+                                     TextCleaner::languageForTarget(c.target)));
+        EXPECT_EQ(result.rawModelText, text);
+        EXPECT_EQ(result.spokenLanguageHint, c.spoken);
+        EXPECT_EQ(result.mode, OutputMode::write(c.target));
+        EXPECT_EQ(result.targetLanguage, c.target);
+        EXPECT_EQ(result.modelName, c.translated ? "ggml-small + Apertium" : "ggml-small");
+        // Recognised as spoken: Whisper transcribes, it does not translate.
+        ASSERT_EQ(whisper.calls.size(), 1u);
+        EXPECT_EQ(whisper.calls.back().options.task, whisper::Task::transcribe);
+    }
+
+    // A translation that cannot be made is the dictation's error.
+    whisper.reply = WhisperDecoding::Decoded{"bom dia", QStringLiteral("pt")};
+    const auto failed = recognise(
+        DictationRequest{"/tmp/dictation.wav", OutputMode::write("en"),
+                         [](const std::optional<QString>&) { return QStringLiteral("it"); }});
+    ASSERT_TRUE(std::holds_alternative<RecognitionFailure>(failed));
+    EXPECT_EQ(std::get<RecognitionFailure>(failed),
+              RecognitionFailure(VeskSpeechError::translationUnavailable("it")));
 }
 
 TEST_F(WriteRoutingTest, FailuresReachTheCallerUnchanged) {
