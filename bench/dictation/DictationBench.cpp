@@ -140,6 +140,7 @@ class RecordingInsertion final : public InsertionBackend {
     QString text;
 
     std::optional<FocusedWindow> focusedWindow() override { return FocusedWindow{1, 1, "bench"}; }
+    QString textBeforeCaret() override { return {}; }
     WriteResult writeViaAccessibility(const QString& written) override {
         writtenAt = SteadyClock::now();
         text = written;

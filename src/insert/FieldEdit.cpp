@@ -82,4 +82,12 @@ std::optional<FieldEdit> FieldEdit::plan(const FieldSnapshot& field, const QStri
     return edit;
 }
 
+std::optional<FieldSnapshot::Range> FieldEdit::rangeBefore(const FieldSnapshot& field) {
+    const std::optional<FieldEdit> edit = plan(field, QString());
+    if (!edit || edit->insertAt <= 0)
+        return std::nullopt;
+    return FieldSnapshot::Range{std::max<qsizetype>(0, edit->insertAt - kPositionsBefore),
+                                edit->insertAt};
+}
+
 } // namespace vesk

@@ -26,6 +26,14 @@ struct FieldEdit {
     // caret there is nowhere to write and nothing is returned.
     static std::optional<FieldEdit> plan(const FieldSnapshot& field, const QString& text);
 
+    // The positions of the last few characters before the place `plan` writes at (the caret,
+    // or the start of the selection): enough to decide whether a separating space goes first.
+    // Nothing when nothing is there (the start of the field, a field that shows only its
+    // placeholder) or no place is known.
+    static std::optional<FieldSnapshot::Range> rangeBefore(const FieldSnapshot& field);
+    // Four positions hold the last two characters even where an emoji takes two.
+    static constexpr qsizetype kPositionsBefore = 4;
+
     // The text the transcript is spliced into: the value, or nothing when the field shows a
     // placeholder (it is marked empty, reports no characters, or its value is its placeholder).
     static QString baseText(const FieldSnapshot& field);

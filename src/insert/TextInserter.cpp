@@ -1,6 +1,7 @@
 #include "insert/TextInserter.h"
 
 #include "base/Graphemes.h"
+#include "insert/SeparatingSpace.h"
 
 #include <QCoreApplication>
 
@@ -13,15 +14,17 @@ std::optional<FocusedWindow> TextInserter::captureFocus() {
     return backend_.focusedWindow();
 }
 
-InsertOutcome TextInserter::insert(const QString& text, bool allowClipboard,
+InsertOutcome TextInserter::insert(const QString& dictated, bool allowClipboard,
                                    const std::optional<FocusedWindow>& expected) {
     InsertOutcome outcome;
-    if (text.isEmpty())
+    if (dictated.isEmpty())
         return outcome;
     if (expected && backend_.focusedWindow() != expected) {
         outcome.windowChanged = true;
         return outcome;
     }
+    // Decided once: every way writes the same text.
+    const QString text = separated(dictated);
 
     auto tryWay = [&](InsertMethod method) {
         const WriteResult result = attempt(method, text);
@@ -48,11 +51,11 @@ InsertOutcome TextInserter::insert(const QString& text, bool allowClipboard,
     return outcome;
 }
 
-InsertOutcome TextInserter::insertVia(InsertMethod method, const QString& text) {
+InsertOutcome TextInserter::insertVia(InsertMethod method, const QString& dictated) {
     InsertOutcome outcome;
-    if (text.isEmpty())
+    if (dictated.isEmpty())
         return outcome;
-    const WriteResult result = attempt(method, text);
+    const WriteResult result = attempt(method, separated(dictated));
     if (result.written)
         outcome.method = method;
     else
@@ -64,6 +67,10 @@ QString TextInserter::windowChangedStatus() {
     return QCoreApplication::translate("TextInserter",
                                        "Vesk did not write: the window changed. The text is in "
                                        "the history.");
+}
+
+QString TextInserter::separated(const QString& dictated) {
+    return SeparatingSpace::applied(backend_.textBeforeCaret(), dictated);
 }
 
 WriteResult TextInserter::attempt(InsertMethod method, const QString& text) {

@@ -35,20 +35,25 @@ class TextInserter {
     // insert() when its text is ready.
     std::optional<FocusedWindow> captureFocus();
 
-    // Inserts `text` and says how. When `expected` is given and another window has the focus
-    // now (or the focus cannot be read any more), nothing is written: text typed into the wrong
-    // window can do harm. Without `expected` (re-inserting the last transcript) the text goes
-    // wherever the focus is. An empty text writes nothing.
-    InsertOutcome insert(const QString& text, bool allowClipboard,
+    // Inserts `dictated` and says how. When `expected` is given and another window has the
+    // focus now (or the focus cannot be read any more), nothing is written: text typed into the
+    // wrong window can do harm. Without `expected` (re-inserting the last transcript) the text
+    // goes wherever the focus is. An empty text writes nothing. When the field shows a word
+    // right before the caret, a space goes in first (see SeparatingSpace); it is Vesk's, not
+    // the user's, so status lines and the history count and keep `dictated` as it was said.
+    InsertOutcome insert(const QString& dictated, bool allowClipboard,
                          const std::optional<FocusedWindow>& expected = std::nullopt);
 
-    // Inserts through one way only (for checking a desktop from the command line).
-    InsertOutcome insertVia(InsertMethod method, const QString& text);
+    // Inserts through one way only (for checking a desktop from the command line), with the
+    // same separating space.
+    InsertOutcome insertVia(InsertMethod method, const QString& dictated);
 
     // The status line when nothing was written because the window changed.
     static QString windowChangedStatus();
 
   private:
+    // `dictated` with a separating space in front when the text before the caret asks for one.
+    QString separated(const QString& dictated);
     WriteResult attempt(InsertMethod method, const QString& text);
 
     InsertionBackend& backend_;

@@ -45,6 +45,7 @@ class Field {
         : toolkit_(toolkit), text_(atspi_accessible_get_text_iface(object)),
           editable_(atspi_accessible_get_editable_text_iface(object)) {}
 
+    bool readable() const { return bool(text_); }
     bool writable() const { return text_ && editable_; }
     const AtspiToolkit& toolkit() const { return toolkit_; }
 
@@ -168,9 +169,58 @@ WriteResult writeOther(Field& field, const FieldEdit& edit) {
     return notTaken();
 }
 
+// What the writer needs to know of `object` before writing: for a plain text field its whole
+// value and what tells a placeholder; nothing when that value cannot be read.
+std::optional<FieldSnapshot> snapshotOf(AtspiAccessible* object, AtspiRole role, Field& field) {
+    FieldSnapshot snapshot;
+    snapshot.plainText = isPlainTextRole(role);
+    snapshot.unit = field.toolkit().unit;
+    snapshot.caret = field.caret();
+    snapshot.selection = field.selection();
+    if (!snapshot.plainText)
+        return snapshot;
+    const std::optional<QString> value = field.readAll();
+    if (!value)
+        return std::nullopt;
+    snapshot.value = *value;
+    snapshot.characterCount = field.characterCount();
+    const QHash<QString, QString> attributes = attributesOf(object);
+    if (attributes.contains(QStringLiteral("placeholder-text")))
+        snapshot.placeholder = attributes.value(QStringLiteral("placeholder-text"));
+    snapshot.classes = classesOf(attributes);
+    GError* error = nullptr;
+    if (atspi_accessible_get_child_count(object, &error) == 1 && !failed(error)) {
+        AtspiRef<AtspiAccessible> child(atspi_accessible_get_child_at_index(object, 0, &error));
+        if (!failed(error) && child)
+            snapshot.onlyChildClasses = classesOf(attributesOf(child.get()));
+    }
+    g_clear_error(&error);
+    return snapshot;
+}
+
 } // namespace
 
 AtspiTextWriter::AtspiTextWriter(AtspiFocus& focus) : focus_(focus) {
+}
+
+QString AtspiTextWriter::textBeforeCaret(qint64 pid) {
+    AtspiRef<AtspiAccessible> object(focus_.focusedObject(pid));
+    if (!object)
+        return {};
+    GError* error = nullptr;
+    const AtspiRole role = atspi_accessible_get_role(object.get(), &error);
+    // Not even the last character of a password is read.
+    if (failed(error) || role == ATSPI_ROLE_PASSWORD_TEXT)
+        return {};
+    Field field(object.get(), AtspiToolkit::of(object.get()));
+    if (!field.readable())
+        return {};
+    const std::optional<FieldSnapshot> snapshot = snapshotOf(object.get(), role, field);
+    const std::optional<FieldSnapshot::Range> range =
+        snapshot ? FieldEdit::rangeBefore(*snapshot) : std::nullopt;
+    if (!range)
+        return {};
+    return field.read(gint(range->start), gint(range->end)).value_or(QString());
 }
 
 bool AtspiTextWriter::focusIsTerminal(qint64 pid) {
@@ -206,34 +256,13 @@ WriteResult AtspiTextWriter::write(const QString& text, qint64 pid) {
         return WriteResult::failed(QStringLiteral("the focused object cannot be edited through "
                                                   "the accessibility bus"));
 
-    FieldSnapshot snapshot;
-    snapshot.plainText = isPlainTextRole(role);
-    snapshot.unit = field.toolkit().unit;
-    snapshot.caret = field.caret();
-    snapshot.selection = field.selection();
-    if (snapshot.plainText) {
-        const std::optional<QString> value = field.readAll();
-        if (!value)
-            return WriteResult::failed(QStringLiteral("the field does not show its text"));
-        snapshot.value = *value;
-        snapshot.characterCount = field.characterCount();
-        const QHash<QString, QString> attributes = attributesOf(object.get());
-        if (attributes.contains(QStringLiteral("placeholder-text")))
-            snapshot.placeholder = attributes.value(QStringLiteral("placeholder-text"));
-        snapshot.classes = classesOf(attributes);
-        if (atspi_accessible_get_child_count(object.get(), &error) == 1 && !failed(error)) {
-            AtspiRef<AtspiAccessible> child(
-                atspi_accessible_get_child_at_index(object.get(), 0, &error));
-            if (!failed(error) && child)
-                snapshot.onlyChildClasses = classesOf(attributesOf(child.get()));
-        }
-        g_clear_error(&error);
-    }
-
-    const std::optional<FieldEdit> edit = FieldEdit::plan(snapshot, text);
+    const std::optional<FieldSnapshot> snapshot = snapshotOf(object.get(), role, field);
+    if (!snapshot)
+        return WriteResult::failed(QStringLiteral("the field does not show its text"));
+    const std::optional<FieldEdit> edit = FieldEdit::plan(*snapshot, text);
     if (!edit)
         return WriteResult::failed(QStringLiteral("the focused object shows no caret"));
-    return snapshot.plainText ? writePlain(field, snapshot, *edit) : writeOther(field, *edit);
+    return snapshot->plainText ? writePlain(field, *snapshot, *edit) : writeOther(field, *edit);
 }
 
 } // namespace vesk

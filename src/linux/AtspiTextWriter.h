@@ -19,6 +19,11 @@ class AtspiTextWriter {
     // Writes into the focused object of process `pid` (0: any application but Vesk).
     WriteResult write(const QString& text, qint64 pid);
 
+    // The last few characters before the caret (or the selection) of the focused object of
+    // process `pid`; empty when there are none or they cannot be read (see
+    // InsertionBackend::textBeforeCaret).
+    QString textBeforeCaret(qint64 pid);
+
     // The focused object of process `pid` is a terminal (which pastes with Ctrl+Shift+V).
     bool focusIsTerminal(qint64 pid);
 

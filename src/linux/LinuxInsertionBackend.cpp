@@ -53,6 +53,13 @@ std::optional<FocusedWindow> LinuxInsertionBackend::focusedWindow() {
     return XFocusedWindow::read(display.get());
 }
 
+QString LinuxInsertionBackend::textBeforeCaret() {
+    if (!LinuxPermissionsProbe::accessibilityBusEnabled() || !focus())
+        return {};
+    const std::optional<FocusedWindow> window = focusedWindow();
+    return AtspiTextWriter(*focus_).textBeforeCaret(window ? window->pid : 0);
+}
+
 WriteResult LinuxInsertionBackend::writeViaAccessibility(const QString& text) {
     if (!LinuxPermissionsProbe::accessibilityBusEnabled() || !focus())
         return WriteResult::failed(

@@ -27,6 +27,7 @@ class LinuxInsertionBackend final : public QObject, public InsertionBackend {
     ~LinuxInsertionBackend() override;
 
     std::optional<FocusedWindow> focusedWindow() override;
+    QString textBeforeCaret() override;
     WriteResult writeViaAccessibility(const QString& text) override;
     WriteResult type(const QString& text) override;
     WriteResult paste(const QString& text) override;

@@ -38,6 +38,13 @@ class InsertionBackend {
     // the focus).
     virtual std::optional<FocusedWindow> focusedWindow() = 0;
 
+    // The last few characters before the place text written now goes in the focused text
+    // object (before the caret, or before the start of the selection it replaces), read through
+    // the accessibility interface whichever way the text then goes in. Empty when nothing is
+    // there or nothing can be read: no accessible text object has the focus, a password field,
+    // the caret at the start, an object that does not show its text.
+    virtual QString textBeforeCaret() = 0;
+
     // Through the accessibility interface into the focused text object. Every write is read
     // back; a write that did not come out as intended is undone and reported as failed.
     virtual WriteResult writeViaAccessibility(const QString& text) = 0;

@@ -19,6 +19,7 @@ class FakeInsertionBackend final : public InsertionBackend {
     };
 
     std::optional<FocusedWindow> focusedWindow() override { return focus; }
+    QString textBeforeCaret() override { return beforeCaret; }
     WriteResult writeViaAccessibility(const QString& text) override {
         return record(Way::accessibility, text, accessibilityWorks);
     }
@@ -28,6 +29,8 @@ class FakeInsertionBackend final : public InsertionBackend {
     WriteResult paste(const QString& text) override { return record(Way::paste, text, pasteWorks); }
 
     std::optional<FocusedWindow> focus = FocusedWindow{0x400007, 4242, "Gedit"};
+    // What the focused field shows before its caret.
+    QString beforeCaret;
     bool accessibilityWorks = true;
     bool typingWorks = true;
     bool pasteWorks = true;

@@ -288,6 +288,26 @@ TEST_F(FinishingTest, InsertLastTranscriptWritesTheNewestEntryAgain) {
     }
 }
 
+// A dictation after a word in the field gets a space in front there; the history and the
+// status keep what was said, and writing the last transcript again gets its own space.
+TEST_F(FinishingTest, TheSeparatingSpaceGoesOnlyIntoTheField) {
+    insertion.beforeCaret = "tonight";
+    dictate();
+    recognition.answer(recognised("Please send it."));
+    EXPECT_EQ(insertion.calls.back().text, " Please send it.");
+    ASSERT_TRUE(history.last());
+    EXPECT_EQ(history.last()->text, "Please send it.");
+    EXPECT_EQ(state.status(), "15 characters inserted.");
+
+    insertion.beforeCaret = "Dear Ann, ";
+    controller.insertLastTranscript(DictationController::Trigger::control);
+    EXPECT_EQ(insertion.calls.back().text, "Please send it.");
+    insertion.beforeCaret = "(yes)";
+    controller.insertLastTranscript(DictationController::Trigger::control);
+    EXPECT_EQ(insertion.calls.back().text, " Please send it.");
+    EXPECT_EQ(history.items().size(), 1);
+}
+
 // The recorder keeps recording for the tail after the user let go; a recording that never got
 // a sample is reported, not sent to recognition.
 TEST_F(FinishingTest, TailKeepsTheLastWordAndSilenceIsReported) {

@@ -109,6 +109,43 @@ TEST(FieldEdit, NowhereToWriteWithoutACaretOutsideAPlainField) {
     EXPECT_FALSE(FieldEdit::plan(notPlain(field("", -1)), "hola"));
 }
 
+// Where the characters are that decide whether a separating space goes in front: just before
+// the place the text goes, in the field's own unit.
+TEST(FieldEdit, FindsTheCharactersBeforeThePlaceTheTextGoes) {
+    constexpr auto utf16 = OffsetUnit::utf16;
+    using Range = std::pair<qsizetype, qsizetype>;
+    const struct {
+        const char* name;
+        FieldSnapshot field;
+        std::optional<Range> before;
+    } cases[] = {
+        {"before the caret", field("Hello world", 5), Range{1, 5}},
+        {"the caret near the start", field("Hi there", 1), Range{0, 1}},
+        {"the caret at the start", field("Hello", 0), std::nullopt},
+        {"before the selection", selected(field("Hello world", 11), 6, 11), Range{2, 6}},
+        {"before a backwards selection", selected(field("Hello world", 6), 11, 6), Range{2, 6}},
+        {"a selection from the start", selected(field("Hello world", 5), 0, 5), std::nullopt},
+        {"unknown caret: before the end", field("Hello", -1), Range{1, 5}},
+        {"caret past the end: before the end", field("Hello", 9), Range{1, 5}},
+        {"an emoji in UTF-16", field("ab😀", 4, utf16), Range{0, 4}},
+        {"an empty field", field("", 0), std::nullopt},
+        {"only the placeholder", withPlaceholder(field("Search…", 7), "Search…"), std::nullopt},
+        {"marked empty", withClasses(field("Write here…", 11), {"ql-blank"}), std::nullopt},
+        {"no characters reported", counting(field("Message", 7), 0), std::nullopt},
+        {"not a plain field: the caret", notPlain(field("x", 7)), Range{3, 7}},
+        {"not a plain field: the selection", notPlain(selected(field("x", 0), 9, 2)), Range{0, 2}},
+        {"not a plain field without a caret", notPlain(field("x", -1)), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<FieldSnapshot::Range> range = FieldEdit::rangeBefore(c.field);
+        ASSERT_EQ(range.has_value(), c.before.has_value());
+        if (range) {
+            EXPECT_EQ(Range(range->start, range->end), *c.before);
+        }
+    }
+}
+
 TEST(TextOffsets, ConvertsBetweenUtf16AndCodePoints) {
     const QString text = QStringLiteral("a😀b中😀");
     constexpr auto points = OffsetUnit::codePoints;

@@ -148,6 +148,64 @@ TEST(TextInserter, TriesTheWaysInOrderWithTheLongTextRuleAndTheClipboardPermissi
     }
 }
 
+// The characters before the caret decide whether a space goes in front; every way gets the
+// same text, whichever of them takes it.
+TEST(TextInserter, PutsASpaceBetweenTheTextBeforeTheCaretAndANewWord) {
+    const struct {
+        const char* name;
+        QString before, text, written;
+    } cases[] = {
+        {"after a word", "tonight", "Please send it.", " Please send it."},
+        {"after a full stop", "It works.", "Next", " Next"},
+        {"after a comma, a digit", "one,", "2", " 2"},
+        {"after a closing bracket", "(yes)", "and", " and"},
+        {"after an emoji", "ok 😀", "fine", " fine"},
+        {"after an accent made of two code points", "cafe\u0301", "ole", " ole"},
+        {"a currency sign starts a word", "costs", "$5", " $5"},
+        {"an inverted mark starts a word", "Hola.", "¿Qué tal?", " ¿Qué tal?"},
+        {"an opening quote starts a word", "said", "“hi”", " “hi”"},
+        {"after a space", "tonight ", "Please", "Please"},
+        {"after a line break", "Dear Ann,\n", "Thanks", "Thanks"},
+        {"after a no-break space", "Nr.\u00a0", "5", "5"},
+        {"after an opening bracket", "see (", "page 4", "page 4"},
+        {"after a guillemet", "«", "Bonjour", "Bonjour"},
+        {"after an inverted question mark", "¿", "Qué", "Qué"},
+        {"after an inverted exclamation mark", "¡", "Hola", "Hola"},
+        {"after a straight quote that opens", "say \"", "hi", "hi"},
+        {"after a straight quote at the start", "'", "tis", "tis"},
+        {"after a straight quote opening after a bracket", "(\"", "a", "a"},
+        {"after a straight quote that closes", "said \"hi\"", "and", " and"},
+        {"after an apostrophe that closes", "the students'", "books", " books"},
+        {"a zero-width space is looked through", "word\u200b", "next", " next"},
+        {"only a zero-width space", "\u200b", "next", "next"},
+        {"a comma stays attached", "tonight", ", please", ", please"},
+        {"a closing bracket stays attached", "(see page 4", ")", ")"},
+        {"a text starting with a space", "tonight", " please", " please"},
+        {"a text starting with a line break", "tonight", "\nPlease", "\nPlease"},
+        {"Chinese after Chinese", "你好", "世界", "世界"},
+        {"English after Japanese", "です", "OK", "OK"},
+        {"nothing readable before the caret", "", "Please", "Please"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool accessibilityWorks : {true, false}) {
+            FakeInsertionBackend backend;
+            backend.beforeCaret = c.before;
+            backend.accessibilityWorks = accessibilityWorks;
+            backend.typingWorks = false;
+            TextInserter inserter(backend);
+            EXPECT_TRUE(inserter.insert(c.text, true));
+            ASSERT_FALSE(backend.calls.empty());
+            for (const auto& call : backend.calls)
+                EXPECT_EQ(call.text, c.written) << "the same text for every way";
+            backend.calls.clear();
+            inserter.insertVia(InsertMethod::typed, c.text);
+            ASSERT_EQ(backend.calls.size(), 1u);
+            EXPECT_EQ(backend.calls.front().text, c.written);
+        }
+    }
+}
+
 TEST(TextInserter, WritesOnlyIntoTheWindowCapturedWhenTheDictationStarted) {
     const FocusedWindow editor{0x400007, 4242, "Gedit"};
     const FocusedWindow terminal{0x600003, 777, "Gnome-terminal"};
