@@ -19,19 +19,19 @@ TEST_F(InsertTestDesktop, ASecondDictationIsSeparatedFromTheFirstBySpace) {
         target.set(field, "");
         EXPECT_EQ(inserter.insert("first", false).method, InsertMethod::accessibility);
         EXPECT_EQ(inserter.insert("second", false).method, InsertMethod::accessibility);
-        EXPECT_EQ(target.value(field), "first second");
+        EXPECT_EQ(target.value(field).toStdString(), "first second");
 
         target.set(field, "");
         ASSERT_TRUE(inserter.insertVia(InsertMethod::typed, "first"));
         ASSERT_EQ(target.valueOnceEqual(field, "first"), "first");
         ASSERT_TRUE(inserter.insertVia(InsertMethod::typed, "second"));
-        EXPECT_EQ(target.valueOnceEqual(field, "first second"), "first second");
+        EXPECT_EQ(target.valueOnceEqual(field, "first second").toStdString(), "first second");
 
         // Nothing of a password is read, so nothing tells of a word before the caret.
         ASSERT_TRUE(target.focus("secret"));
         target.set("secret", "hunter");
         target.caret("secret", 6);
         ASSERT_TRUE(inserter.insertVia(InsertMethod::typed, "2"));
-        EXPECT_EQ(target.valueOnceEqual("secret", "hunter2"), "hunter2");
+        EXPECT_EQ(target.valueOnceEqual("secret", "hunter2").toStdString(), "hunter2");
     }
 }

@@ -294,17 +294,17 @@ TEST_F(FinishingTest, TheSeparatingSpaceGoesOnlyIntoTheField) {
     insertion.beforeCaret = "tonight";
     dictate();
     recognition.answer(recognised("Please send it."));
-    EXPECT_EQ(insertion.calls.back().text, " Please send it.");
+    EXPECT_EQ(insertion.calls.back().text.toStdString(), " Please send it.");
     ASSERT_TRUE(history.last());
-    EXPECT_EQ(history.last()->text, "Please send it.");
+    EXPECT_EQ(history.last()->text.toStdString(), "Please send it.");
     EXPECT_EQ(state.status(), "15 characters inserted.");
 
     insertion.beforeCaret = "Dear Ann, ";
     controller.insertLastTranscript(DictationController::Trigger::control);
-    EXPECT_EQ(insertion.calls.back().text, "Please send it.");
+    EXPECT_EQ(insertion.calls.back().text.toStdString(), "Please send it.");
     insertion.beforeCaret = "(yes)";
     controller.insertLastTranscript(DictationController::Trigger::control);
-    EXPECT_EQ(insertion.calls.back().text, " Please send it.");
+    EXPECT_EQ(insertion.calls.back().text.toStdString(), " Please send it.");
     EXPECT_EQ(history.items().size(), 1);
 }
 

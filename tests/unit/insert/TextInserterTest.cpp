@@ -197,11 +197,11 @@ TEST(TextInserter, PutsASpaceBetweenTheTextBeforeTheCaretAndANewWord) {
             EXPECT_TRUE(inserter.insert(c.text, true));
             ASSERT_FALSE(backend.calls.empty());
             for (const auto& call : backend.calls)
-                EXPECT_EQ(call.text, c.written) << "the same text for every way";
+                EXPECT_EQ(call.text.toStdString(), c.written.toStdString()) << "every way";
             backend.calls.clear();
             inserter.insertVia(InsertMethod::typed, c.text);
             ASSERT_EQ(backend.calls.size(), 1u);
-            EXPECT_EQ(backend.calls.front().text, c.written);
+            EXPECT_EQ(backend.calls.front().text.toStdString(), c.written.toStdString());
         }
     }
 }
