@@ -176,8 +176,8 @@ void DictationController::inputLost() {
 void DictationController::tailEnded() {
     tail_ = Scheduler::kNoTask;
     Dictation& dictation = *dictation_;
-    dictation.tailEndedAt = scheduler_.clock().now();
     const Recorder::Capture capture = recorder_.finish();
+    dictation.tailEndedAt = scheduler_.clock().now();
     switch (capture.kind) {
     case Recorder::Capture::Kind::file:
         dictation.recording = capture.path;

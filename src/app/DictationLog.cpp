@@ -45,7 +45,9 @@ void DictationLog::ended(const Dictation& dictation) {
     summary.tail = between(dictation.releasedAt, dictation.tailEndedAt);
     summary.recognition =
         between(dictation.tailEndedAt, dictation.textReadyAt ? dictation.textReadyAt : end);
-    summary.insertion = between(dictation.textReadyAt, dictation.insertedAt);
+    // Writing takes in keeping the text in the history.
+    if (dictation.insertedAt)
+        summary.insertion = between(dictation.textReadyAt, end);
     summary.status = state_.status();
 
     QStringList times;
