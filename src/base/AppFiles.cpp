@@ -11,7 +11,9 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <unistd.h>
 
 namespace vesk::AppFiles {
@@ -33,25 +35,34 @@ QString supportDirectory() {
     return path;
 }
 
-bool save(const QJsonValue& value, const QString& path) {
+bool save(const QJsonValue& value, const QString& path, QString* problem) {
+    // Qt reports a write the disk cut short without a reason; the system's is in errno.
+    errno = 0;
+    const auto fail = [problem](const QString& qtReason) {
+        if (problem)
+            *problem = errno ? QString::fromLocal8Bit(std::strerror(errno)) : qtReason;
+        return false;
+    };
     QByteArray data;
     if (value.isArray())
         data = QJsonDocument(value.toArray()).toJson(QJsonDocument::Indented);
     else if (value.isObject())
         data = QJsonDocument(value.toObject()).toJson(QJsonDocument::Indented);
     else
-        return false;
+        return fail(QStringLiteral("not a JSON array or object"));
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return fail(file.errorString());
     if (file.write(data) != data.size() || !file.flush())
-        return false;
+        return fail(file.errorString());
     // QSaveFile renames without syncing; sync first so a crash after the rename cannot leave
-    // an empty file where the user's data was.
+    // an empty file where the user's data was. Some file systems report a full disk only here.
     if (::fsync(file.handle()) != 0)
-        return false;
-    return file.commit();
+        return fail(QString());
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
 }
 
 double secondsSinceReferenceDate(const QDateTime& date) {

@@ -18,8 +18,9 @@ QString supportDirectory();
 
 // Writes `value` as indented JSON with sorted keys, atomically: a temporary file in the same
 // folder is written, flushed to disk and renamed over the target, so a reader never sees half a
-// file. Returns whether the file was written; callers may ignore it.
-bool save(const QJsonValue& value, const QString& path);
+// file and a failed write (a full disk) leaves the earlier file as it was. Returns whether the
+// file was written; on failure `problem`, when given, receives the system's reason.
+bool save(const QJsonValue& value, const QString& path, QString* problem = nullptr);
 
 // Dates are stored as seconds since 2001-01-01 00:00:00 UTC.
 double secondsSinceReferenceDate(const QDateTime& date);

@@ -15,7 +15,7 @@ QString WordDictionary::defaultPath() {
 }
 
 WordDictionary::WordDictionary(const QString& path, QObject* parent)
-    : QObject(parent), path_(path) {
+    : QObject(parent), file_(path, QStringLiteral("the dictionary")) {
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
         if (auto decoded = decode(file.readAll())) {
@@ -92,7 +92,7 @@ QList<DictionaryEntry> WordDictionary::matches(const QString& query) const {
 
 void WordDictionary::save() {
     if (fileWritable_)
-        AppFiles::save(encode(entries_), path_);
+        file_.save(encode(entries_));
 }
 
 void WordDictionary::commit() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/StoreFile.h"
 #include "dictionary/DictionaryEntry.h"
 
 #include <QByteArray>
@@ -13,8 +14,9 @@
 namespace vesk {
 
 // The user's dictionary, kept in memory and in "dictionary.json" in the data folder. Every
-// change rewrites the whole file before it returns; a failed write keeps the change in memory.
-// Lives on the main thread.
+// change rewrites the whole file before it returns; a failed write (a full disk) keeps the
+// earlier file and the change in memory, says so in the log, and the next change writes
+// everything. Lives on the main thread.
 class WordDictionary : public QObject {
     Q_OBJECT
   public:
@@ -37,6 +39,9 @@ class WordDictionary : public QObject {
     // Entries whose spoken or written form contains `query` (ignoring case), in display order.
     QList<DictionaryEntry> matches(const QString& query) const;
 
+    // Why the file could not be written at the last change; empty when it was.
+    QString saveProblem() const { return file_.problem(); }
+
     // The two starred entries a new dictionary starts with.
     static QList<DictionaryEntry> seed();
     // The file's entries, or nothing when the bytes are not an array of complete entries.
@@ -50,7 +55,7 @@ class WordDictionary : public QObject {
     void save();
     void commit();
 
-    QString path_;
+    StoreFile file_;
     QList<DictionaryEntry> entries_;
     bool fileWritable_ = true;
 };

@@ -13,7 +13,7 @@ QString HistoryStore::defaultPath() {
 }
 
 HistoryStore::HistoryStore(const QString& path, Now now, QObject* parent)
-    : QObject(parent), path_(path), now_(std::move(now)) {
+    : QObject(parent), file_(path, QStringLiteral("the history")), now_(std::move(now)) {
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
         if (auto decoded = decode(file.readAll())) {
@@ -68,12 +68,13 @@ QJsonArray HistoryStore::encode(const QList<HistoryItem>& items) {
 void HistoryStore::commit() {
     if (undecodableFile_) {
         // Keep what the user had: the unreadable file goes aside before it would be replaced.
-        const bool stillThere = QFileInfo::exists(path_) || QFileInfo(path_).isSymLink();
-        fileWritable_ = !stillThere || !AppFiles::moveAside(path_).isEmpty();
+        const QString& path = file_.path();
+        const bool stillThere = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+        fileWritable_ = !stillThere || !AppFiles::moveAside(path).isEmpty();
         undecodableFile_ = false;
     }
     if (fileWritable_)
-        AppFiles::save(encode(items_), path_);
+        file_.save(encode(items_));
     emit changed();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/OutputMode.h"
+#include "base/StoreFile.h"
 #include "history/HistoryItem.h"
 
 #include <QByteArray>
@@ -16,7 +17,8 @@ namespace vesk {
 
 // The most recent transcripts, newest first, at most 200, kept in memory and in "history.json"
 // in the data folder. Every change rewrites the whole file before it returns; a failed write
-// keeps the change in memory. Lives on the main thread.
+// (a full disk) keeps the earlier file and the change in memory, says so in the log, and the
+// next change writes everything. Lives on the main thread.
 class HistoryStore : public QObject {
     Q_OBJECT
   public:
@@ -41,6 +43,9 @@ class HistoryStore : public QObject {
     void remove(const HistoryItem& item);
     void clear();
 
+    // Why the file could not be written at the last change; empty when it was.
+    QString saveProblem() const { return file_.problem(); }
+
     static std::optional<QList<HistoryItem>> decode(const QByteArray& data);
     static QJsonArray encode(const QList<HistoryItem>& items);
 
@@ -50,7 +55,7 @@ class HistoryStore : public QObject {
   private:
     void commit();
 
-    QString path_;
+    StoreFile file_;
     Now now_;
     QList<HistoryItem> items_;
     bool undecodableFile_ = false;

@@ -1,37 +1,58 @@
 #include "state/QSettingsStore.h"
 
+#include "base/StoreFile.h"
+#include "state/SettingsFile.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 
 namespace vesk {
 
-QSettingsStore::QSettingsStore()
-    : settings_(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vesk"),
-                QStringLiteral("Vesk")) {
+namespace {
+
+bool isBelow(const QString& key, const QString& group) {
+    return key.startsWith(group) && key.size() > group.size() && key.at(group.size()) == '/';
+}
+
+} // namespace
+
+QSettingsStore::QSettingsStore() {
+    const QSettings user(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Vesk"),
+                         QStringLiteral("Vesk"));
+    path_ = user.fileName();
+    values_ = SettingsFile::read(path_);
+    for (const QString& key : user.allKeys()) {
+        if (!values_.contains(key))
+            fallbacks_.insert(key, user.value(key));
+    }
     importEarlierIni();
 }
 
-QSettingsStore::QSettingsStore(const QString& path) : settings_(path, QSettings::IniFormat) {
+QSettingsStore::QSettingsStore(const QString& path)
+    : path_(path), values_(SettingsFile::read(path)) {
+}
+
+QSettingsStore::~QSettingsStore() {
+    if (!pending_.isEmpty())
+        writePending();
 }
 
 void QSettingsStore::importEarlierIni() {
     const QSettings ini(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vesk"),
                         QStringLiteral("Vesk"));
     const QString iniPath = ini.fileName();
-    if (iniPath == settings_.fileName() || !QFileInfo(iniPath).isFile())
+    if (iniPath == path_ || !QFileInfo(iniPath).isFile())
         return;
-    bool copied = false;
     for (const QString& key : ini.allKeys()) {
         // A setting made since (in the .conf) is newer than the one left in the .ini.
-        if (!settings_.contains(key)) {
-            settings_.setValue(key, ini.value(key));
-            copied = true;
+        if (!values_.contains(key)) {
+            values_.insert(key, ini.value(key));
+            pending_.insert(key, ini.value(key));
         }
     }
-    if (copied)
-        settings_.sync();
     // Only once the settings are safely in the .conf; otherwise the next start tries again.
-    if (settings_.status() != QSettings::NoError)
+    if (!pending_.isEmpty() && !writePending())
         return;
     QString aside = iniPath + QStringLiteral(".imported");
     for (int n = 2; QFileInfo::exists(aside); ++n)
@@ -40,11 +61,11 @@ void QSettingsStore::importEarlierIni() {
 }
 
 QVariant QSettingsStore::value(const QString& key) const {
-    return settings_.value(key);
+    return values_.value(key, fallbacks_.value(key));
 }
 
 bool QSettingsStore::holds(const QString& key, const QVariant& value) const {
-    const QVariant stored = settings_.value(key);
+    const QVariant stored = values_.value(key);
     if (!stored.isValid())
         return false;
     // Of one type only: QVariant's own comparison converts between types ("1" equals true),
@@ -69,21 +90,45 @@ bool QSettingsStore::holds(const QString& key, const QVariant& value) const {
 void QSettingsStore::setValue(const QString& key, const QVariant& value) {
     if (holds(key, value))
         return;
-    settings_.setValue(key, value);
-    settings_.sync();
+    values_.insert(key, value);
+    pending_.insert(key, value);
+    writePending();
 }
 
 void QSettingsStore::remove(const QString& key) {
     // remove() also drops the keys below `key`; with neither, there is nothing to write.
-    if (!settings_.contains(key)) {
-        settings_.beginGroup(key);
-        const bool hasChildren = !settings_.allKeys().isEmpty();
-        settings_.endGroup();
-        if (!hasChildren)
-            return;
+    bool found = values_.remove(key) > 0;
+    values_.removeIf([&](const auto& entry) {
+        const bool below = isBelow(entry.key(), key);
+        found = found || below;
+        return below;
+    });
+    if (!found)
+        return;
+    // A removal written after a pending change below the key would undo it: drop those.
+    pending_.removeIf([&](const auto& entry) { return isBelow(entry.key(), key); });
+    pending_.insert(key, QVariant());
+    writePending();
+}
+
+bool QSettingsStore::writePending() {
+    QString problem;
+    const std::optional<QVariantMap> written = SettingsFile::write(path_, pending_, &problem);
+    if (!written) {
+        problem_ = problem;
+        qCWarning(lcFiles).noquote()
+            << QStringLiteral("Could not save the settings (%1): %2. The file is unchanged; "
+                              "the changes hold while Vesk runs and are saved with the next one.")
+                   .arg(path_, problem_);
+        return false;
     }
-    settings_.remove(key);
-    settings_.sync();
+    if (!problem_.isEmpty())
+        qCInfo(lcFiles).noquote() << QStringLiteral("Saved the settings again (%1).").arg(path_);
+    problem_.clear();
+    pending_.clear();
+    // What the file holds now, with the changes another program made to it meanwhile.
+    values_ = *written;
+    return true;
 }
 
 } // namespace vesk

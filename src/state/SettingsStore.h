@@ -12,7 +12,8 @@ class SettingsStore {
     virtual ~SettingsStore() = default;
     // The stored value, or an invalid QVariant when nothing is stored under `key`.
     virtual QVariant value(const QString& key) const = 0;
-    // Writes at once; a failed write is not reported (the caller keeps its value in memory).
+    // Writes at once. A failed write does not reach the caller: the store keeps the value in
+    // memory, logs the failure and writes the value with its next write.
     virtual void setValue(const QString& key, const QVariant& value) = 0;
     virtual void remove(const QString& key) = 0;
 };

@@ -11,23 +11,18 @@
 #include <QProcessEnvironment>
 #include <QThread>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
-// Last: Xlib's macros break Qt's headers.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-
 namespace e2e {
 
-Child::Child(QStringList environment) {
+Child::Child(QStringList environment) : environment_(std::move(environment)) {
     process_.setProcessChannelMode(QProcess::MergedChannels);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& pair : environment)
-        env.insert(pair.section('=', 0, 0), pair.section('=', 1));
-    process_.setProcessEnvironment(env);
 }
 
 Child::~Child() {
@@ -41,6 +36,10 @@ Child::~Child() {
 }
 
 bool Child::start(const QString& program, const QStringList& arguments) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& pair : std::as_const(environment_))
+        env.insert(pair.section('=', 0, 0), pair.section('=', 1));
+    process_.setProcessEnvironment(env);
     process_.start(program, arguments);
     return process_.waitForStarted(10000);
 }
@@ -59,9 +58,30 @@ QString Child::waitFor(const QRegularExpression& pattern, int seconds) {
     }
 }
 
+QStringList Child::waitForMatches(const QRegularExpression& pattern, int count, int seconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (true) {
+        output_ += process_.readAll();
+        QStringList found;
+        for (const QRegularExpressionMatch& match : pattern.globalMatch(QString::fromUtf8(output_)))
+            found << match.captured(0);
+        if (found.size() >= count || timer.elapsed() > seconds * 1000 ||
+            process_.state() == QProcess::NotRunning)
+            return found;
+        process_.waitForReadyRead(100);
+    }
+}
+
 QString Child::output() {
     output_ += process_.readAll();
     return QString::fromUtf8(output_);
+}
+
+QString Child::drainedOutput() {
+    while (process_.waitForReadyRead(50))
+        output_ += process_.readAll();
+    return output();
 }
 
 EntryWindow::EntryWindow(const QString& folder, const QString& title)
@@ -98,12 +118,12 @@ void Keyboard::key(int keycode, bool down) {
     XSync(display_, False);
 }
 
-void Keyboard::focus(XWindow window) {
+void Keyboard::focus(Window window) {
     XSetInputFocus(display_, window, RevertToParent, CurrentTime);
     XSync(display_, False);
 }
 
-XWindow Keyboard::focused() {
+Window Keyboard::focused() {
     Window window = None;
     int revert = 0;
     XGetInputFocus(display_, &window, &revert);
@@ -153,14 +173,18 @@ bool eventually(const std::function<bool()>& condition, int seconds) {
     return true;
 }
 
+bool recordingOpen() {
+    QProcess pactl;
+    pactl.start("pactl", {"list", "source-outputs"});
+    pactl.waitForFinished(5000);
+    return pactl.readAll().contains("Vesk");
+}
+
 bool waitForRecording(int seconds) {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < seconds * 1000) {
-        QProcess pactl;
-        pactl.start("pactl", {"list", "source-outputs"});
-        pactl.waitForFinished(5000);
-        if (pactl.readAll().contains("Vesk"))
+        if (recordingOpen())
             return true;
         QThread::msleep(50);
     }
@@ -202,8 +226,10 @@ void VeskTest::holdAndSpeak() {
     keyboard.key(kRightAlt, false);
 }
 
-QString VeskTest::dictationLine() {
-    return vesk.waitFor(QRegularExpression("dictation \\(transcribe\\): [^\\n]*"), 30);
+QString VeskTest::dictationLine(int nth) {
+    const QStringList lines =
+        vesk.waitForMatches(QRegularExpression("dictation \\(transcribe\\): [^\\n]*"), nth, 30);
+    return lines.size() >= nth ? lines.at(nth - 1) : QString();
 }
 
 QStringList VeskTest::history() const {

@@ -15,13 +15,12 @@
 #include <functional>
 #include <vector>
 
-// X11's display, without Xlib's macros (None, Bool, Status…), which break Qt's headers.
-struct _XDisplay;
+// The two X11 types used here, declared as Xlib declares them: Xlib.h itself defines macros
+// (None, Bool, Status) that break the Qt headers a test includes after this one.
+typedef struct _XDisplay Display;
+typedef unsigned long Window;
 
 namespace e2e {
-
-// An X window id.
-using XWindow = unsigned long;
 
 constexpr int kRightAlt = 108;
 constexpr int kEscape = 9;
@@ -31,15 +30,22 @@ inline const QString kSentence =
 // Reads a process's output as it comes and waits, with a deadline, for what a test expects.
 class Child {
   public:
+    // `environment` ("NAME=value") adds to the test's own environment as it is at start().
     explicit Child(QStringList environment = {});
     ~Child();
     bool start(const QString& program, const QStringList& arguments);
     // The first match of `pattern` in the output, waiting up to `seconds` for it.
     QString waitFor(const QRegularExpression& pattern, int seconds);
+    // Every match of `pattern` in the output once there are at least `count`, waiting up to
+    // `seconds` for them (fewer when the time is up or the process ended).
+    QStringList waitForMatches(const QRegularExpression& pattern, int count, int seconds);
     QString output();
+    // The output with everything the process has written so far (until it pauses for 50 ms).
+    QString drainedOutput();
     QProcess& process() { return process_; }
 
   private:
+    QStringList environment_;
     QProcess process_;
     QByteArray output_;
 };
@@ -48,14 +54,14 @@ class Child {
 class EntryWindow {
   public:
     EntryWindow(const QString& folder, const QString& title);
-    XWindow xid() const { return xid_; }
+    Window xid() const { return xid_; }
     QString text() const;
     Child& process() { return child_; }
 
   private:
     QString out_;
     Child child_;
-    XWindow xid_ = 0;
+    Window xid_ = 0;
 };
 
 // The test desktop's X server, driven like a user's keyboard.
@@ -67,11 +73,11 @@ class Keyboard {
     Keyboard& operator=(const Keyboard&) = delete;
     bool isOpen() const { return display_ != nullptr; }
     void key(int keycode, bool down);
-    void focus(XWindow window);
-    XWindow focused();
+    void focus(Window window);
+    Window focused();
 
   private:
-    _XDisplay* display_;
+    Display* display_;
 };
 
 // `text` spoken by flite's rms voice as 16 kHz mono samples, with a short pause after it.
@@ -81,6 +87,8 @@ bool speak(const std::vector<std::int16_t>& samples, std::size_t from = 0,
            std::size_t to = SIZE_MAX);
 // Whether `condition` holds within `seconds` (Vesk finishes a step just after it logs it).
 bool eventually(const std::function<bool()>& condition, int seconds = 5);
+// Whether a recording stream of Vesk is open on the audio server now.
+bool recordingOpen();
 // True once a recording stream of Vesk is open on the audio server (the hold was accepted).
 bool waitForRecording(int seconds);
 
@@ -96,8 +104,9 @@ class VeskTest : public ::testing::Test {
     void startVesk(const QStringList& arguments = {});
     // Holds Right Alt while the sentence is spoken, then lets go.
     void holdAndSpeak();
-    QString dictationLine();
-    // The texts of the history file, oldest first.
+    // The `nth` line (from 1) of the dictation log, waiting up to 30 s for it.
+    QString dictationLine(int nth = 1);
+    // The texts of the history file, newest first.
     QStringList history() const;
     // The recordings on disk.
     static QStringList recordings();

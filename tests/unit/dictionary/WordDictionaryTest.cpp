@@ -1,5 +1,7 @@
 #include "dictionary/WordDictionary.h"
 
+#include "support/FileSizeLimit.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -193,6 +195,22 @@ TEST_F(WordDictionaryTest, SearchLooksAtBothFormsIgnoringCaseInDisplayOrder) {
     EXPECT_EQ(spokenOf(dictionary.matches("AMM")), QStringList({"gamma"}));
     EXPECT_EQ(spokenOf(dictionary.matches(" \t ")), QStringList({"zeta", "beta", "gamma"}));
     EXPECT_TRUE(dictionary.matches("nothing").isEmpty());
+}
+
+TEST_F(WordDictionaryTest, AFullDiskKeepsTheFileAndTheWordUntilTheNextSave) {
+    WordDictionary dictionary(path);
+    const QByteArray before = fileBytes();
+    {
+        const testenv::FileSizeLimit fullDisk(static_cast<rlim_t>(before.size()));
+        ASSERT_TRUE(dictionary.add("kubernetes", "K8s", false));
+    }
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_EQ(spokenOf(dictionary.entries()), QStringList({"vesk", "vesk bien", "kubernetes"}));
+    EXPECT_FALSE(dictionary.saveProblem().isEmpty());
+
+    ASSERT_TRUE(dictionary.add("vesk", "VESK", false));
+    EXPECT_TRUE(dictionary.saveProblem().isEmpty());
+    EXPECT_EQ(onDisk(), dictionary.entries());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "history/HistoryStore.h"
 
 #include "base/AppFiles.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -143,6 +144,25 @@ TEST_F(HistoryStoreTest, UndecodableFileIsKeptAsideBeforeTheFirstSave) {
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), bytes);
     }
+}
+
+TEST_F(HistoryStoreTest, AFullDiskKeepsTheFileAndTheTranscriptUntilTheNextSave) {
+    HistoryStore store = open();
+    store.append("on disk", vesk::OutputMode::transcribe(), std::nullopt);
+    const QByteArray before = fileBytes();
+    {
+        const testenv::FileSizeLimit fullDisk(static_cast<rlim_t>(before.size()));
+        store.append("in memory only", vesk::OutputMode::transcribe(), std::nullopt);
+    }
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_EQ(store.items().size(), 2);
+    EXPECT_FALSE(store.saveProblem().isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"history.json"});
+
+    store.append("with room again", vesk::OutputMode::transcribe(), std::nullopt);
+    EXPECT_TRUE(store.saveProblem().isEmpty());
+    ASSERT_EQ(open().items().size(), 3);
+    EXPECT_EQ(open().items(), store.items());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "fakes/MemorySettingsStore.h"
 #include "state/Prefs.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -130,4 +131,49 @@ TEST(QSettingsStore, ReadingTheSettingsLeavesTheFileAsItWas) {
     EXPECT_EQ(onDisk.value("soundsEnabled"), "true");
     EXPECT_FALSE(onDisk.contains("ratio"));
     EXPECT_NE(modified(path), kLongAgo.toString(Qt::ISODateWithMs));
+}
+
+TEST(QSettingsStore, AWriteTheDiskCutsShortLeavesTheFileWholeAndTheChangeIsWrittenLater) {
+    const QString path = testenv::root() + "/full-disk.conf";
+    QVariantMap stored = kStored;
+    stored.insert("note", QString(600, 'n'));
+    writeSettingsFile(path, stored);
+    const QByteArray before = contents(path);
+    {
+        QSettingsStore store(path);
+        {
+            // Room for a small file (QSettings' lock file), not for the settings.
+            const testenv::FileSizeLimit fullDisk(static_cast<rlim_t>(before.size() / 3));
+            store.setValue("hotKey", QString("leftOption"));
+            store.remove("ratio");
+        }
+        EXPECT_EQ(contents(path), before);
+        EXPECT_FALSE(store.problem().isEmpty());
+        EXPECT_EQ(store.value("hotKey"), "leftOption");
+        EXPECT_FALSE(store.value("ratio").isValid());
+    }
+    // With room again, the store wrote what it held as it went.
+    const QSettings onDisk(path, QSettings::IniFormat);
+    EXPECT_EQ(onDisk.value("hotKey"), "leftOption");
+    EXPECT_FALSE(onDisk.contains("ratio"));
+    EXPECT_EQ(onDisk.value("note"), stored["note"]);
+    EXPECT_EQ(onDisk.value("barOrigin"), kStored["barOrigin"]);
+    EXPECT_EQ(QDir(testenv::root()).entryList({".full-disk.conf*"}, QDir::Files | QDir::Hidden),
+              QStringList());
+}
+
+TEST(QSettingsStore, AWriteKeepsWhatAnotherProgramChangedInTheFileMeanwhile) {
+    const QString path = testenv::root() + "/shared.conf";
+    writeSettingsFile(path, {{"hotKey", QString("rightCommand")}, {"count", 3}});
+    QSettingsStore store(path);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("editedByHand=yes\n");
+    }
+    store.setValue("count", 4);
+    EXPECT_EQ(store.value("editedByHand"), "yes");
+    EXPECT_EQ(contents(path).count("editedByHand=yes"), 1);
+    EXPECT_TRUE(contents(path).contains("count=4"));
+    EXPECT_TRUE(contents(path).contains("hotKey=rightCommand"));
 }
