@@ -261,22 +261,30 @@ void DictationController::write(const TranscriptResult& result) {
     dictation.insertedAt = scheduler_.clock().now();
     // The history keeps the text whether or not it reached the field, to insert it again later.
     history_.append(text, result.mode, result.targetLanguage);
+    // A history that could not be saved (a full disk) holds the text only until Vesk quits.
+    const QString historyProblem = history_.saveProblem();
+    const auto withHistoryProblem = [&historyProblem](QString status) {
+        if (!historyProblem.isEmpty())
+            status += ' ' + tr("The history could not be saved: %1").arg(historyProblem);
+        return status;
+    };
     state_.setLastMethod(inserted.method);
     if (inserted.windowChanged) {
-        state_.fail(TextInserter::windowChangedStatus());
+        state_.fail(withHistoryProblem(TextInserter::windowChangedStatus()));
         return;
     }
     if (!inserted.method) {
         if (!inserted.problems.isEmpty())
             qCDebug(lcDictation).noquote() << "insertion failed:" << inserted.problems.join("; ");
-        state_.fail(tr("Could not reach the text field. Click into it and try again."));
+        state_.fail(withHistoryProblem(
+            tr("Could not reach the text field. Click into it and try again.")));
         return;
     }
     const std::optional<QString> target =
         result.targetLanguage ? std::optional<QString>(result.targetLanguage->toUpper())
                               : std::nullopt;
-    state_.setPhase(Phase::idle,
-                    InsertMethods::status(*inserted.method, Graphemes::count(text), target));
+    state_.setPhase(Phase::idle, withHistoryProblem(InsertMethods::status(
+                                     *inserted.method, Graphemes::count(text), target)));
 }
 
 void DictationController::end() {

@@ -2,6 +2,7 @@
 
 #include "cleanup/TextCleaner.h"
 #include "hotkey/KeyCodes.h"
+#include "support/FileSizeLimit.h"
 
 #include <QFileInfo>
 
@@ -334,6 +335,26 @@ TEST_F(FinishingTest, TailKeepsTheLastWordAndSilenceIsReported) {
     EXPECT_EQ(state.status(), "No sound reached the microphone. Check the input in Settings.");
     EXPECT_EQ(recognition.requests.size(), 1u);
     EXPECT_TRUE(recordings().isEmpty());
+}
+
+// A history that cannot be saved (the disk is full) does not stop the text: it is written, and
+// the status says that the history holds it only until Vesk quits.
+TEST_F(FinishingTest, AHistoryThatCannotBeSavedIsNamedInTheStatus) {
+    dictate();
+    {
+        const testenv::FileSizeLimit fullDisk(0);
+        recognition.answer(recognised("Hello there."));
+    }
+    EXPECT_EQ(insertion.calls.back().text, "Hello there.");
+    EXPECT_EQ(history.last()->text, "Hello there.");
+    EXPECT_TRUE(state.status().startsWith(
+        "12 characters inserted. The history could not be saved: "))
+        << state.status().toStdString();
+
+    at(1000);
+    dictate();
+    recognition.answer(recognised("Again."));
+    EXPECT_EQ(state.status(), "6 characters inserted.");
 }
 
 // The microphone goes away in the middle of a dictation: it ends at once with what was heard,
