@@ -11,11 +11,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+// X11's Display, and its window ids; Xlib.h itself stays out of the tests, whose Qt headers its
+// macros (None, Bool, ...) would break.
+using Display = struct _XDisplay;
+using Window = unsigned long;
 
 namespace e2e {
 
@@ -54,7 +57,7 @@ class EntryWindow {
     Window xid_ = 0;
 };
 
-// The test desktop's X server, driven like a user's keyboard.
+// The test desktop's X server, driven like a user's keyboard and looked at like their screen.
 class Keyboard {
   public:
     Keyboard();
@@ -65,6 +68,8 @@ class Keyboard {
     void key(int keycode, bool down);
     void focus(Window window);
     Window focused();
+    // Whether Vesk's floating bar (its window on every workspace) is on the screen.
+    bool floatingBarShown();
 
   private:
     Display* display_;
@@ -75,6 +80,9 @@ std::vector<std::int16_t> speech(const QString& folder, const QString& text);
 // Plays samples into the FIFO microphone at the pace of a speaker, 100 ms at a time.
 bool speak(const std::vector<std::int16_t>& samples, std::size_t from = 0,
            std::size_t to = SIZE_MAX);
+// The same into the FIFO `fifo` of another microphone.
+bool speakInto(const QString& fifo, const std::vector<std::int16_t>& samples, std::size_t from = 0,
+               std::size_t to = SIZE_MAX);
 // Whether `condition` holds within `seconds` (Vesk finishes a step just after it logs it).
 bool eventually(const std::function<bool()>& condition, int seconds = 5);
 // True once a recording stream of Vesk is open on the audio server (the hold was accepted).
@@ -92,7 +100,8 @@ class VeskTest : public ::testing::Test {
     void startVesk(const QStringList& arguments = {});
     // Holds Right Alt while the sentence is spoken, then lets go.
     void holdAndSpeak();
-    QString dictationLine();
+    // The log line of the `number`th dictation (from 1), waiting for it.
+    QString dictationLine(int number = 1);
     // The texts of the history file, oldest first.
     QStringList history() const;
     // The recordings on disk.
