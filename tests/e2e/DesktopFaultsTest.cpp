@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace e2e {
 namespace {
 
@@ -49,11 +51,24 @@ class DesktopFaultsTest : public VeskTest {
             service("start", {"accessibility"});
     }
 
-    // The first dictation's words are in the history and in the entry, and its line says
-    // something; the next dictation, spoken into `fifo`, is written after it.
-    void expectKeptThenNextDictationWorks(EntryWindow& entry, const QString& fifo) {
-        const QString first = dictationLine(1);
-        ASSERT_FALSE(first.isEmpty()) << vesk.output().toStdString();
+    // Holds the key while the sentence is spoken, then `lose` takes the microphone away. The
+    // dictation must end by itself, with the key still held, and its line is returned.
+    QString dictateUntilTheMicrophoneIsLost(const std::function<bool()>& lose) {
+        keyboard.key(kRightAlt, true);
+        EXPECT_TRUE(waitForRecording(5)) << vesk.output().toStdString();
+        EXPECT_TRUE(speak(samples));
+        EXPECT_TRUE(lose());
+        const QString line = dictationLine(1);
+        keyboard.key(kRightAlt, false);
+        return line;
+    }
+
+    // What was said before the loss is in the history and in the entry, and the line says
+    // something about it; the next dictation, spoken into `fifo`, is written after it.
+    void expectKeptThenNextDictationWorks(const QString& first, EntryWindow& entry,
+                                          const QString& fifo) {
+        ASSERT_FALSE(first.isEmpty())
+            << "the dictation did not end: " << vesk.output().toStdString();
         EXPECT_TRUE(first.contains(QRegularExpression("status: \\S"))) << first.toStdString();
         ASSERT_EQ(history().size(), 1) << first.toStdString();
         EXPECT_TRUE(history().front().contains("report", Qt::CaseInsensitive));
@@ -82,15 +97,11 @@ TEST_F(DesktopFaultsTest, AudioServerDiesDuringARecordingAndComesBack) {
     EntryWindow entry(folder.path(), "entry");
     keyboard.focus(entry.xid());
     startVesk();
-    keyboard.key(kRightAlt, true);
-    ASSERT_TRUE(waitForRecording(5)) << vesk.output().toStdString();
-    ASSERT_TRUE(speak(samples));
-    ASSERT_TRUE(service("stop", {"audio"}));
-    keyboard.key(kRightAlt, false);
-    // What was recorded before the server went is written; the next dictation needs it back.
-    ASSERT_FALSE(dictationLine(1).isEmpty()) << vesk.output().toStdString();
+    const QString first =
+        dictateUntilTheMicrophoneIsLost([] { return service("stop", {"audio"}); });
     ASSERT_TRUE(service("start", {"audio"}));
-    expectKeptThenNextDictationWorks(entry, qEnvironmentVariable("PIPEMIC"));
+    ASSERT_NO_FATAL_FAILURE(
+        expectKeptThenNextDictationWorks(first, entry, qEnvironmentVariable("PIPEMIC")));
     // The sounds play on the new server too: it holds them in its sample cache.
     EXPECT_TRUE(eventually([] {
         QString samples;
@@ -108,12 +119,8 @@ TEST_P(MicrophoneUnpluggedTest, WhatWasSaidIsKeptAndTheNextDictationUsesTheNewDe
     EntryWindow entry(folder.path(), "entry");
     keyboard.focus(entry.xid());
     startVesk();
-    keyboard.key(kRightAlt, true);
-    ASSERT_TRUE(waitForRecording(5)) << vesk.output().toStdString();
-    ASSERT_TRUE(speak(samples));
-    ASSERT_TRUE(service("stop", {"microphone"}));
-    keyboard.key(kRightAlt, false);
-    ASSERT_FALSE(dictationLine(1).isEmpty()) << vesk.output().toStdString();
+    const QString first =
+        dictateUntilTheMicrophoneIsLost([] { return service("stop", {"microphone"}); });
 
     QString fifo = qEnvironmentVariable("PIPEMIC");
     if (another) {
@@ -123,7 +130,7 @@ TEST_P(MicrophoneUnpluggedTest, WhatWasSaidIsKeptAndTheNextDictationUsesTheNewDe
     } else {
         ASSERT_TRUE(service("start", {"microphone"}));
     }
-    expectKeptThenNextDictationWorks(entry, fifo);
+    expectKeptThenNextDictationWorks(first, entry, fifo);
 }
 
 INSTANTIATE_TEST_SUITE_P(, MicrophoneUnpluggedTest, ::testing::Values(true, false),
