@@ -68,7 +68,8 @@ class DesktopFaultsTest : public VeskTest {
     void expectKeptThenNextDictationWorks(const QString& first, EntryWindow& entry,
                                           const QString& fifo) {
         ASSERT_FALSE(first.isEmpty())
-            << "the dictation did not end: " << vesk.output().toStdString();
+            << "the dictation did not end by itself when the microphone went away: "
+            << vesk.output().toStdString();
         EXPECT_TRUE(first.contains(QRegularExpression("status: \\S"))) << first.toStdString();
         ASSERT_EQ(history().size(), 1) << first.toStdString();
         EXPECT_TRUE(history().front().contains("report", Qt::CaseInsensitive));
