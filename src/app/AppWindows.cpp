@@ -4,6 +4,7 @@
 #include "ui/bar/FloatingBarController.h"
 #include "ui/hub/HubSection.h"
 #include "ui/tray/StatusItemController.h"
+#include "ui/tray/TrayHostWatch.h"
 
 #include <QSystemTrayIcon>
 
@@ -22,7 +23,18 @@ AppWindows::~AppWindows() = default;
 void AppWindows::installStatusItem() {
     // Asked before the item is there: a panel may be busy reading the new item's menu.
     const bool trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    trayHost_ = std::make_unique<TrayHostWatch>(QDBusConnection::sessionBus());
     statusItem_->install();
+    if (trayAvailable && trayHost_->present()) {
+        QObject::connect(trayHost_.get(), &TrayHostWatch::presenceChanged, [this](bool present) {
+            if (present)
+                qCInfo(lcApp) << "The tray is back: the floating bar shows as before.";
+            else
+                qCInfo(lcApp) << "The tray went away: the floating bar stays shown until it is "
+                                 "back; right-click it for Vesk's menu.";
+            bar_->setKeepShown(!present);
+        });
+    }
     if (trayAvailable)
         return;
     qCInfo(lcApp) << "No system tray on this desktop: the floating bar stays shown; right-click "

@@ -15,6 +15,7 @@ class FloatingWindows;
 class HubOpener;
 class Prefs;
 class StatusItemController;
+class TrayHostWatch;
 class UpdateStatus;
 
 // The running app's tray item and floating bar, and what the dictation and the menu ask of
@@ -40,7 +41,8 @@ class AppWindows final : public DictationWindows, public StatusMenuActions {
     ~AppWindows() override;
 
     // Puts the status item in the tray. Without a tray the floating bar stays up, and its
-    // right-click menu is the same menu.
+    // right-click menu is the same menu; so it does while a panel that shows the item over D-Bus
+    // is gone, until it comes back.
     void installStatusItem();
 
     // DictationWindows
@@ -60,6 +62,7 @@ class AppWindows final : public DictationWindows, public StatusMenuActions {
     std::function<void()> quit_;
     std::unique_ptr<StatusItemController> statusItem_;
     std::unique_ptr<FloatingBarController> bar_;
+    std::unique_ptr<TrayHostWatch> trayHost_;
 };
 
 } // namespace vesk

@@ -1,8 +1,7 @@
-#include "linux/AtspiRef.h"
-
 #include "linux/AtspiTextWriter.h"
 
 #include "insert/FieldEdit.h"
+#include "linux/AtspiAccessible.h"
 #include "linux/AtspiFocus.h"
 #include "linux/AtspiToolkit.h"
 
@@ -11,22 +10,6 @@
 namespace vesk {
 
 namespace {
-
-QHash<QString, QString> attributesOf(AtspiAccessible* object) {
-    QHash<QString, QString> attributes;
-    GError* error = nullptr;
-    GHashTable* table = atspi_accessible_get_attributes(object, &error);
-    if (failed(error) || !table)
-        return attributes;
-    GHashTableIter it;
-    gpointer key = nullptr, value = nullptr;
-    g_hash_table_iter_init(&it, table);
-    while (g_hash_table_iter_next(&it, &key, &value))
-        attributes.insert(QString::fromUtf8(static_cast<const char*>(key)),
-                          QString::fromUtf8(static_cast<const char*>(value)));
-    g_hash_table_unref(table);
-    return attributes;
-}
 
 QStringList classesOf(const QHash<QString, QString>& attributes) {
     return attributes.value(QStringLiteral("class")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -38,84 +21,48 @@ bool isPlainTextRole(AtspiRole role) {
     return role == ATSPI_ROLE_ENTRY || role == ATSPI_ROLE_TEXT || role == ATSPI_ROLE_COMBO_BOX;
 }
 
-// The focused object's text and editable-text interfaces, with what the writer must know.
+// The focused object as text to edit, with what the writer must know of its toolkit.
 class Field {
   public:
-    Field(AtspiAccessible* object, const AtspiToolkit& toolkit)
-        : toolkit_(toolkit), text_(atspi_accessible_get_text_iface(object)),
-          editable_(atspi_accessible_get_editable_text_iface(object)) {}
+    explicit Field(AtspiAccessible& object)
+        : object_(object), toolkit_(AtspiToolkit::of(object)),
+          readable_(object.implements("org.a11y.atspi.Text")),
+          writable_(readable_ && object.implements("org.a11y.atspi.EditableText")) {}
 
-    bool readable() const { return bool(text_); }
-    bool writable() const { return text_ && editable_; }
+    bool readable() const { return readable_; }
+    bool writable() const { return writable_; }
     const AtspiToolkit& toolkit() const { return toolkit_; }
 
-    std::optional<QString> read(gint start, gint end) {
-        GError* error = nullptr;
-        const QString text = takeString(atspi_text_get_text(text_.get(), start, end, &error));
-        if (failed(error))
-            return std::nullopt;
-        return text;
-    }
+    std::optional<QString> read(int start, int end) { return object_.text(start, end); }
     std::optional<QString> readAll() { return read(0, -1); }
-    std::optional<gint> characterCount() {
-        GError* error = nullptr;
-        const gint count = atspi_text_get_character_count(text_.get(), &error);
-        return failed(error) ? std::nullopt : std::optional<gint>(count);
-    }
-    gint caret() {
-        GError* error = nullptr;
-        const gint caret = atspi_text_get_caret_offset(text_.get(), &error);
-        return failed(error) ? -1 : caret;
-    }
+    std::optional<int> characterCount() { return object_.characterCount(); }
+    int caret() { return object_.caret().value_or(-1); }
     std::optional<FieldSnapshot::Range> selection() {
-        GError* error = nullptr;
-        const gint count = atspi_text_get_n_selections(text_.get(), &error);
-        if (failed(error) || count < 1)
+        if (object_.selectionCount().value_or(0) < 1)
             return std::nullopt;
-        AtspiRange* range = atspi_text_get_selection(text_.get(), 0, &error);
-        if (failed(error) || !range)
+        const std::optional<std::pair<int, int>> range = object_.selection(0);
+        if (!range || range->first == range->second)
             return std::nullopt;
-        const FieldSnapshot::Range result{range->start_offset, range->end_offset};
-        g_free(range);
-        if (result.start == result.end)
-            return std::nullopt;
-        return result;
+        return FieldSnapshot::Range{range->first, range->second};
     }
 
-    bool remove(gint start, gint end) {
-        if (start == end)
-            return true;
-        GError* error = nullptr;
-        const bool ok = atspi_editable_text_delete_text(editable_.get(), start, end, &error);
-        return !failed(error) && ok;
+    bool remove(int start, int end) { return start == end || object_.deleteText(start, end); }
+    bool insert(int at, const QString& text) {
+        return text.isEmpty() || object_.insertText(at, text, toolkit_.lengthOf(text));
     }
-    bool insert(gint at, const QString& text) {
-        if (text.isEmpty())
-            return true;
-        GError* error = nullptr;
-        const bool ok = atspi_editable_text_insert_text(
-            editable_.get(), at, text.toUtf8().constData(), toolkit_.lengthOf(text), &error);
-        return !failed(error) && ok;
-    }
-    bool setAll(const QString& text) {
-        GError* error = nullptr;
-        const bool ok = atspi_editable_text_set_text_contents(editable_.get(),
-                                                              text.toUtf8().constData(), &error);
-        return !failed(error) && ok;
-    }
-    void placeCaret(gint caret, std::optional<FieldSnapshot::Range> selection = std::nullopt) {
-        GError* error = nullptr;
+    bool setAll(const QString& text) { return object_.setTextContents(text); }
+    void placeCaret(int caret, std::optional<FieldSnapshot::Range> selection = std::nullopt) {
         if (selection)
-            atspi_text_set_selection(text_.get(), 0, selection->start, selection->end, &error);
+            object_.setSelection(0, selection->start, selection->end);
         else
-            atspi_text_set_caret_offset(text_.get(), caret, &error);
-        g_clear_error(&error);
+            object_.setCaret(caret);
     }
 
   private:
+    AtspiAccessible& object_;
     AtspiToolkit toolkit_;
-    AtspiRef<AtspiText> text_;
-    AtspiRef<AtspiEditableText> editable_;
+    bool readable_;
+    bool writable_;
 };
 
 WriteResult notTaken() {
@@ -125,41 +72,41 @@ WriteResult notTaken() {
 
 // Plain text field: its value is known, so a failed write is undone by putting it back.
 WriteResult writePlain(Field& field, const FieldSnapshot& before, const FieldEdit& edit) {
-    bool sent = field.remove(gint(edit.deleteStart), gint(edit.deleteEnd)) &&
-                field.insert(gint(edit.insertAt), edit.text);
+    bool sent = field.remove(int(edit.deleteStart), int(edit.deleteEnd)) &&
+                field.insert(int(edit.insertAt), edit.text);
     if (!sent) {
         // Some toolkits refuse partial edits but take a whole value.
         sent = field.setAll(*edit.expectedValue);
     }
     if (sent && field.readAll() == edit.expectedValue) {
-        field.placeCaret(gint(edit.caretAfter));
+        field.placeCaret(int(edit.caretAfter));
         return WriteResult::done();
     }
     if (field.readAll() != before.value)
         field.setAll(before.value);
-    field.placeCaret(gint(before.caret), before.selection);
+    field.placeCaret(int(before.caret), before.selection);
     return notTaken();
 }
 
 // Another editable object (a document, a web editor): its selection is replaced; a failed
 // write is undone with the same small edits.
 WriteResult writeOther(Field& field, const FieldEdit& edit) {
-    const gint start = gint(edit.deleteStart);
-    const gint end = gint(edit.deleteEnd);
+    const int start = int(edit.deleteStart);
+    const int end = int(edit.deleteEnd);
     const std::optional<QString> selected = field.read(start, end);
-    const std::optional<gint> countBefore = field.characterCount();
+    const std::optional<int> countBefore = field.characterCount();
     if (!selected || !countBefore)
         return WriteResult::failed(QStringLiteral("the focused object does not show its text"));
-    const gint length = gint(TextOffsets::length(edit.text, field.toolkit().unit));
+    const int length = int(TextOffsets::length(edit.text, field.toolkit().unit));
     const bool removed = field.remove(start, end);
     const bool inserted = removed && field.insert(start, edit.text);
     if (inserted && field.read(start, start + length) == edit.text) {
-        field.placeCaret(gint(edit.caretAfter));
+        field.placeCaret(int(edit.caretAfter));
         return WriteResult::done();
     }
     // Take out whatever went in, then put the selection back.
-    const gint afterRemoval = *countBefore - (removed ? end - start : 0);
-    const gint grown = field.characterCount().value_or(afterRemoval) - afterRemoval;
+    const int afterRemoval = *countBefore - (removed ? end - start : 0);
+    const int grown = field.characterCount().value_or(afterRemoval) - afterRemoval;
     if (grown > 0)
         field.remove(start, start + grown);
     if (removed)
@@ -171,7 +118,7 @@ WriteResult writeOther(Field& field, const FieldEdit& edit) {
 
 // What the writer needs to know of `object` before writing: for a plain text field its whole
 // value and what tells a placeholder; nothing when that value cannot be read.
-std::optional<FieldSnapshot> snapshotOf(AtspiAccessible* object, AtspiRole role, Field& field) {
+std::optional<FieldSnapshot> snapshotOf(AtspiAccessible& object, AtspiRole role, Field& field) {
     FieldSnapshot snapshot;
     snapshot.plainText = isPlainTextRole(role);
     snapshot.unit = field.toolkit().unit;
@@ -184,17 +131,14 @@ std::optional<FieldSnapshot> snapshotOf(AtspiAccessible* object, AtspiRole role,
         return std::nullopt;
     snapshot.value = *value;
     snapshot.characterCount = field.characterCount();
-    const QHash<QString, QString> attributes = attributesOf(object);
+    const QHash<QString, QString> attributes = object.attributes();
     if (attributes.contains(QStringLiteral("placeholder-text")))
         snapshot.placeholder = attributes.value(QStringLiteral("placeholder-text"));
     snapshot.classes = classesOf(attributes);
-    GError* error = nullptr;
-    if (atspi_accessible_get_child_count(object, &error) == 1 && !failed(error)) {
-        AtspiRef<AtspiAccessible> child(atspi_accessible_get_child_at_index(object, 0, &error));
-        if (!failed(error) && child)
-            snapshot.onlyChildClasses = classesOf(attributesOf(child.get()));
+    if (object.childCount() == 1) {
+        if (std::optional<AtspiAccessible> child = object.childAt(0))
+            snapshot.onlyChildClasses = classesOf(child->attributes());
     }
-    g_clear_error(&error);
     return snapshot;
 }
 
@@ -204,59 +148,49 @@ AtspiTextWriter::AtspiTextWriter(AtspiFocus& focus) : focus_(focus) {
 }
 
 QString AtspiTextWriter::textBeforeCaret(qint64 pid) {
-    AtspiRef<AtspiAccessible> object(focus_.focusedObject(pid));
+    std::optional<AtspiAccessible> object = focus_.focusedObject(pid);
     if (!object)
         return {};
-    GError* error = nullptr;
-    const AtspiRole role = atspi_accessible_get_role(object.get(), &error);
+    const std::optional<AtspiRole> role = object->role();
     // Not even the last character of a password is read.
-    if (failed(error) || role == ATSPI_ROLE_PASSWORD_TEXT)
+    if (!role || *role == ATSPI_ROLE_PASSWORD_TEXT)
         return {};
-    Field field(object.get(), AtspiToolkit::of(object.get()));
+    Field field(*object);
     if (!field.readable())
         return {};
-    const std::optional<FieldSnapshot> snapshot = snapshotOf(object.get(), role, field);
+    const std::optional<FieldSnapshot> snapshot = snapshotOf(*object, *role, field);
     const std::optional<FieldSnapshot::Range> range =
         snapshot ? FieldEdit::rangeBefore(*snapshot) : std::nullopt;
     if (!range)
         return {};
-    return field.read(gint(range->start), gint(range->end)).value_or(QString());
+    return field.read(int(range->start), int(range->end)).value_or(QString());
 }
 
 bool AtspiTextWriter::focusIsTerminal(qint64 pid) {
-    AtspiRef<AtspiAccessible> object(focus_.focusedObject(pid));
-    if (!object)
-        return false;
-    GError* error = nullptr;
-    const AtspiRole role = atspi_accessible_get_role(object.get(), &error);
-    return !failed(error) && role == ATSPI_ROLE_TERMINAL;
+    std::optional<AtspiAccessible> object = focus_.focusedObject(pid);
+    return object && object->role() == ATSPI_ROLE_TERMINAL;
 }
 
 WriteResult AtspiTextWriter::write(const QString& text, qint64 pid) {
-    AtspiRef<AtspiAccessible> object(focus_.focusedObject(pid));
+    std::optional<AtspiAccessible> object = focus_.focusedObject(pid);
     if (!object)
         return WriteResult::failed(QStringLiteral("no focused object in the focused window "
                                                   "answers on the accessibility bus"));
-    GError* error = nullptr;
-    const AtspiRole role = atspi_accessible_get_role(object.get(), &error);
-    if (failed(error))
+    const std::optional<AtspiRole> role = object->role();
+    if (!role)
         return WriteResult::failed(QStringLiteral("the focused object does not answer"));
     // A password is never read, so it cannot be checked: it is typed instead.
-    if (role == ATSPI_ROLE_PASSWORD_TEXT)
+    if (*role == ATSPI_ROLE_PASSWORD_TEXT)
         return WriteResult::failed(QStringLiteral("a password field is not written this way"));
-    AtspiStateSet* states = atspi_accessible_get_state_set(object.get());
-    const bool editable = states && atspi_state_set_contains(states, ATSPI_STATE_EDITABLE);
-    if (states)
-        g_object_unref(states);
-    if (!editable)
+    if (!object->states().has(ATSPI_STATE_EDITABLE))
         return WriteResult::failed(QStringLiteral("the focused object does not take text"));
 
-    Field field(object.get(), AtspiToolkit::of(object.get()));
+    Field field(*object);
     if (!field.writable())
         return WriteResult::failed(QStringLiteral("the focused object cannot be edited through "
                                                   "the accessibility bus"));
 
-    const std::optional<FieldSnapshot> snapshot = snapshotOf(object.get(), role, field);
+    const std::optional<FieldSnapshot> snapshot = snapshotOf(*object, *role, field);
     if (!snapshot)
         return WriteResult::failed(QStringLiteral("the field does not show its text"));
     const std::optional<FieldEdit> edit = FieldEdit::plan(*snapshot, text);

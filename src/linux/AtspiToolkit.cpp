@@ -1,18 +1,11 @@
-#include "linux/AtspiRef.h"
-
 #include "linux/AtspiToolkit.h"
+
+#include "linux/AtspiAccessible.h"
 
 namespace vesk {
 
-AtspiToolkit AtspiToolkit::of(AtspiAccessible* object) {
-    GError* error = nullptr;
-    AtspiRef<AtspiAccessible> application(atspi_accessible_get_application(object, &error));
-    if (failed(error) || !application)
-        return {};
-    const QString name =
-        takeString(atspi_accessible_get_toolkit_name(application.get(), &error)).toLower();
-    if (failed(error))
-        return {};
+AtspiToolkit AtspiToolkit::of(AtspiAccessible& object) {
+    const QString name = object.toolkitName().toLower();
     if (name == QLatin1String("qt"))
         return {OffsetUnit::utf16, Length::utf16};
     if (name == QLatin1String("gtk"))

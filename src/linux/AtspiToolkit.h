@@ -4,9 +4,9 @@
 
 #include <QString>
 
-typedef struct _AtspiAccessible AtspiAccessible;
-
 namespace vesk {
+
+class AtspiAccessible;
 
 // How the toolkit behind an accessible text object counts its positions and the length of
 // text to insert. GTK counts positions in characters and the length in UTF-8 bytes (a shorter
@@ -19,7 +19,7 @@ struct AtspiToolkit {
     Length length = Length::codePoints;
 
     // The toolkit of the application `object` belongs to.
-    static AtspiToolkit of(AtspiAccessible* object);
+    static AtspiToolkit of(AtspiAccessible& object);
     // The length to pass when inserting `text`.
     int lengthOf(const QString& text) const;
 };

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "insert/TextOffsets.h"
-#include "linux/AtspiRef.h"
+#include "linux/AtspiAccessible.h"
 
 #include <QString>
 #include <chrono>
+#include <optional>
 
 namespace vesk {
 
@@ -22,14 +23,14 @@ class AtspiTypingWatch {
     AtspiTypingWatch(AtspiFocus& focus, qint64 pid);
 
     // The focused object shows a caret that typing moves.
-    bool watching() const { return text_ != nullptr; }
+    bool watching() const { return text_.has_value(); }
 
     // Waits until the caret stands after `typed` (counted from where typing began), or
     // kPatience has passed.
     void waitFor(const QString& typed);
 
   private:
-    AtspiRef<AtspiText> text_;
+    std::optional<AtspiAccessible> text_;
     OffsetUnit unit_ = OffsetUnit::codePoints;
     bool singleLine_ = false;
     int start_ = 0;

@@ -21,20 +21,31 @@ CanberraSoundPlayer::~CanberraSoundPlayer() {
 }
 
 bool CanberraSoundPlayer::play(const QString& eventId) {
+    const QByteArray id = eventId.toUtf8();
+    int result = playOnce(id);
+    // A context whose audio server went away (it restarted, or crashed) stays broken: libcanberra
+    // does not connect it again. A new context connects to the server that is there now.
+    if (result == CA_ERROR_STATE || result == CA_ERROR_DISCONNECTED) {
+        ca_context_destroy(context_);
+        context_ = nullptr;
+        result = playOnce(id);
+    }
+    return result == CA_SUCCESS;
+}
+
+int CanberraSoundPlayer::playOnce(const QByteArray& eventId) {
     // The context connects to the audio server on first use, not at start-up.
     if (!context_) {
         if (ca_context_create(&context_) != CA_SUCCESS) {
             context_ = nullptr;
-            return false;
+            return CA_ERROR_OOM;
         }
         ca_context_change_props(context_, CA_PROP_APPLICATION_NAME, "Vesk", CA_PROP_APPLICATION_ID,
                                 "vesk", nullptr);
     }
-    const QByteArray id = eventId.toUtf8();
     // Kept in the server's sample cache: these sounds play at every dictation.
-    const int result = ca_context_play(context_, 0, CA_PROP_EVENT_ID, id.constData(),
-                                       CA_PROP_CANBERRA_CACHE_CONTROL, "permanent", nullptr);
-    return result == CA_SUCCESS;
+    return ca_context_play(context_, 0, CA_PROP_EVENT_ID, eventId.constData(),
+                           CA_PROP_CANBERRA_CACHE_CONTROL, "permanent", nullptr);
 }
 
 bool CanberraSoundPlayer::eventSoundsEnabled() {

@@ -2,6 +2,8 @@
 
 #include "platform/SoundPlayer.h"
 
+#include <QByteArray>
+
 #include <memory>
 
 struct ca_context;
@@ -25,6 +27,9 @@ class CanberraSoundPlayer final : public SoundPlayer {
     static bool eventSoundsSetting(GSettingsSchemaSource* schemas);
 
   private:
+    // A libcanberra result code.
+    int playOnce(const QByteArray& eventId);
+
     ca_context* context_ = nullptr;
 };
 

@@ -1,11 +1,8 @@
-#include "linux/AtspiRef.h"
+#include "linux/LinuxInsertionBackend.h"
 
 #include "linux/AtspiFocus.h"
 #include "linux/AtspiTextWriter.h"
 #include "linux/AtspiTypingWatch.h"
-
-#include "linux/LinuxInsertionBackend.h"
-
 #include "linux/ClipboardPaster.h"
 #include "linux/LinuxPermissionsProbe.h"
 #include "linux/XFocusedWindow.h"

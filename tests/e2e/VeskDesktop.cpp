@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
@@ -130,6 +131,36 @@ Window Keyboard::focused() {
     return window;
 }
 
+bool Keyboard::floatingBarShown() {
+    const Atom desktop = XInternAtom(display_, "_NET_WM_DESKTOP", False);
+    Window root = None, parent = None, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
+        return false;
+    bool shown = false;
+    for (unsigned i = 0; i < count && !shown; ++i) {
+        XWindowAttributes attributes;
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (!XGetWindowAttributes(display_, children[i], &attributes) ||
+            attributes.map_state != IsViewable ||
+            XGetWindowProperty(display_, children[i], desktop, 0, 1, False, XA_CARDINAL, &type,
+                               &format, &items, &after, &data) != Success)
+            continue;
+        // Only the bar asks to be on every workspace (0xFFFFFFFF; Xlib hands 32-bit items over
+        // as longs, which may come sign-extended).
+        shown = data && items == 1 &&
+                (*reinterpret_cast<unsigned long*>(data) & 0xFFFFFFFFUL) == 0xFFFFFFFFUL;
+        if (data)
+            XFree(data);
+    }
+    if (children)
+        XFree(children);
+    return shown;
+}
+
 std::vector<std::int16_t> speech(const QString& folder, const QString& text) {
     const QString wav = folder + "/speech.wav";
     const QString raw = folder + "/speech.raw";
@@ -147,7 +178,12 @@ std::vector<std::int16_t> speech(const QString& folder, const QString& text) {
 }
 
 bool speak(const std::vector<std::int16_t>& samples, std::size_t from, std::size_t to) {
-    const int fd = ::open(qgetenv("PIPEMIC").constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    return speakInto(qEnvironmentVariable("PIPEMIC"), samples, from, to);
+}
+
+bool speakInto(const QString& fifo, const std::vector<std::int16_t>& samples, std::size_t from,
+               std::size_t to) {
+    const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     constexpr std::size_t chunk = 1600;

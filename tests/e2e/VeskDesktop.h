@@ -64,7 +64,7 @@ class EntryWindow {
     Window xid_ = 0;
 };
 
-// The test desktop's X server, driven like a user's keyboard.
+// The test desktop's X server, driven like a user's keyboard and looked at like their screen.
 class Keyboard {
   public:
     Keyboard();
@@ -75,6 +75,8 @@ class Keyboard {
     void key(int keycode, bool down);
     void focus(Window window);
     Window focused();
+    // Whether Vesk's floating bar (its window on every workspace) is on the screen.
+    bool floatingBarShown();
 
   private:
     Display* display_;
@@ -85,6 +87,9 @@ std::vector<std::int16_t> speech(const QString& folder, const QString& text);
 // Plays samples into the FIFO microphone at the pace of a speaker, 100 ms at a time.
 bool speak(const std::vector<std::int16_t>& samples, std::size_t from = 0,
            std::size_t to = SIZE_MAX);
+// The same into the FIFO `fifo` of another microphone.
+bool speakInto(const QString& fifo, const std::vector<std::int16_t>& samples, std::size_t from = 0,
+               std::size_t to = SIZE_MAX);
 // Whether `condition` holds within `seconds` (Vesk finishes a step just after it logs it).
 bool eventually(const std::function<bool()>& condition, int seconds = 5);
 // Whether a recording stream of Vesk is open on the audio server now.

@@ -1,6 +1,7 @@
-#include "linux/AtspiRef.h"
-
 #include "TextTarget.h"
+
+#include "linux/AtspiAccessible.h"
+#include "linux/AtspiBus.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -21,20 +22,11 @@ QString fromHex(QStringView hex) {
 
 // Whether the application of process `pid` is on the accessibility bus yet: it registers there
 // on its own time after its window shows.
-bool onAccessibilityBus(qint64 pid) {
-    atspi_init();
-    vesk::AtspiRef<AtspiAccessible> desktop(atspi_get_desktop(0));
-    GError* error = nullptr;
-    const gint count = atspi_accessible_get_child_count(desktop.get(), &error);
-    for (gint i = 0; !vesk::failed(error) && i < count; ++i) {
-        vesk::AtspiRef<AtspiAccessible> app(
-            atspi_accessible_get_child_at_index(desktop.get(), i, &error));
-        if (app && !vesk::failed(error) &&
-            qint64(atspi_accessible_get_process_id(app.get(), &error)) == pid &&
-            !vesk::failed(error))
+bool onAccessibilityBus(vesk::AtspiBus& bus, qint64 pid) {
+    for (vesk::AtspiAccessible& application : vesk::AtspiAccessible::desktop(bus).children()) {
+        if (application.processId() == pid)
             return true;
     }
-    g_clear_error(&error);
     return false;
 }
 
@@ -56,8 +48,9 @@ TextTarget::TextTarget(Toolkit toolkit) {
     const QString line = ask(QString());
     if (!line.startsWith("ready "))
         return;
+    vesk::AtspiBus bus;
     const QDeadlineTimer deadline(10000);
-    while (!onAccessibilityBus(process_.processId()) && !deadline.hasExpired())
+    while (!onAccessibilityBus(bus, process_.processId()) && !deadline.hasExpired())
         pump();
     if (!deadline.hasExpired())
         window_ = line.mid(6).toULongLong();
