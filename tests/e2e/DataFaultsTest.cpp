@@ -170,7 +170,8 @@ TEST_F(NearlyFullDiskTest, TheDictationIsWrittenAndNoFileIsHarmedThenAllIsSavedW
     const QStringList kept = history();
     ASSERT_EQ(kept.size(), 42);
     EXPECT_EQ(kept.mid(2), earlier);
-    EXPECT_EQ(entry.text(), written + kept[0]);
+    // A dictation after a sentence is set apart from it by a space.
+    EXPECT_EQ(entry.text(), written + ' ' + kept[0]);
     EXPECT_EQ(kept[1], written);
     EXPECT_TRUE(vesk.output().contains("Saved the history again"));
 
@@ -438,7 +439,8 @@ TEST_F(DataFaultsTest, AMinuteOfRandomKeysClosesTheMicrophoneAndWritesOnlyFinish
     EXPECT_EQ(kept.size(), writing) << vesk.output().toStdString();
     EXPECT_LE(kept.size(), holds + handsFree + 1);
     QStringList oldestFirst(kept.rbegin(), kept.rend());
-    EXPECT_EQ(entry.text(), oldestFirst.join(QString()));
+    // Each dictation after the first is set apart from the sentence before it by a space.
+    EXPECT_EQ(entry.text(), oldestFirst.join(' '));
     EXPECT_TRUE(eventually([] { return recordings().isEmpty(); }));
     EXPECT_TRUE(alive(vesk));
 }
