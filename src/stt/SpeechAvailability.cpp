@@ -8,13 +8,31 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 namespace vesk {
 
+// Between a scan on its worker and the availability object: the scan asks the backend only
+// while the object lives, and the object's destructor waits while the scan is asking it.
+struct SpeechAvailability::ScanGate {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool scanning = false;
+    bool ownerGone = false;
+};
+
 SpeechAvailability::SpeechAvailability(SpeechBackend& backend, Executor executor, QObject* parent)
-    : QObject(parent), backend_(backend), executor_(std::move(executor)) {
+    : QObject(parent), backend_(backend), executor_(std::move(executor)),
+      gate_(std::make_shared<ScanGate>()) {
     if (!executor_)
         executor_ = threadPoolExecutor();
+}
+
+SpeechAvailability::~SpeechAvailability() {
+    std::unique_lock lock(gate_->mutex);
+    gate_->ownerGone = true;
+    gate_->done.wait(lock, [gate = gate_.get()] { return !gate->scanning; });
 }
 
 QStringList SpeechAvailability::installedLocales(SpeechBackend& backend) {
@@ -39,8 +57,19 @@ void SpeechAvailability::scan(std::function<void(const QStringList&)> completion
     scanning_ = true;
     QPointer<SpeechAvailability> self(this);
     SpeechBackend* backend = &backend_;
-    executor_([self, backend, completion = std::move(completion)] {
+    executor_([self, backend, gate = gate_, completion = std::move(completion)] {
+        {
+            std::lock_guard lock(gate->mutex);
+            if (gate->ownerGone)
+                return; // and the backend may be gone too
+            gate->scanning = true;
+        }
         const QStringList installed = installedLocales(*backend);
+        {
+            std::lock_guard lock(gate->mutex);
+            gate->scanning = false;
+        }
+        gate->done.notify_all();
         // Back on the main thread; nothing happens once the availability object is gone.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

@@ -9,12 +9,15 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 namespace vesk {
 
 // Which languages the system recogniser can run entirely on this machine: a full scan for the
 // language lists of the windows, and a cached per-language check for the application state's
-// list of missing languages. Main thread only; the scan's recogniser queries run on a worker.
+// list of missing languages. Main thread only; the scan's recogniser queries run on a worker,
+// and only while this object exists: its destructor waits for a scan that is asking the
+// backend, so the backend may go right after it (Vesk can quit while it scans at start).
 class SpeechAvailability : public QObject, public LanguageAvailability {
     Q_OBJECT
   public:
@@ -22,6 +25,7 @@ class SpeechAvailability : public QObject, public LanguageAvailability {
 
     explicit SpeechAvailability(SpeechBackend& backend, Executor executor = {},
                                 QObject* parent = nullptr);
+    ~SpeechAvailability() override;
 
     // Starts a scan unless one is running. `completion` runs on the main thread with the
     // installed locale identifiers sorted by the names shown to the user; the completion of a
@@ -41,8 +45,11 @@ class SpeechAvailability : public QObject, public LanguageAvailability {
     static QStringList installedLocales(SpeechBackend& backend);
 
   private:
+    struct ScanGate;
+
     SpeechBackend& backend_;
     Executor executor_;
+    std::shared_ptr<ScanGate> gate_;
     QHash<QString, bool> probeCache_;
     bool scanning_ = false;
 };

@@ -10,6 +10,11 @@
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <mutex>
+#include <semaphore>
+#include <thread>
+
 namespace vesk {
 namespace {
 
@@ -78,7 +83,7 @@ TEST_F(SpeechAvailabilityTest, ProbesOnceAndInvalidateForgetsOnlyNegativeAnswers
     EXPECT_TRUE(availability.hasOfflineModel("fr-FR"));
 }
 
-TEST_F(SpeechAvailabilityTest, AScanEndingAfterItsOwnerIsGoneDoesNothing) {
+TEST_F(SpeechAvailabilityTest, AScanStartingAfterItsOwnerIsGoneDoesNothing) {
     std::vector<std::function<void()>> jobs;
     bool called = false;
     {
@@ -89,6 +94,55 @@ TEST_F(SpeechAvailabilityTest, AScanEndingAfterItsOwnerIsGoneDoesNothing) {
     jobs.front()();
     QCoreApplication::processEvents();
     EXPECT_FALSE(called);
+    EXPECT_TRUE(backend.recognizerRequests().isEmpty()) << "the backend may be gone as well";
+}
+
+// A backend whose list of locales takes as long as the test wants, on the scan's thread.
+class SlowBackend final : public SpeechBackend {
+  public:
+    SpeechAuthorization authorizationStatus() const override {
+        return SpeechAuthorization::authorized;
+    }
+    SpeechAuthorization requestAuthorization() override { return SpeechAuthorization::authorized; }
+    QStringList supportedLocales() const override {
+        entered.release();
+        proceed.acquire();
+        return {"en-US", "es-ES"};
+    }
+    std::shared_ptr<SpeechRecognizer> recognizer(const QString& locale) override {
+        log("asked for " + locale);
+        return nullptr;
+    }
+    std::shared_ptr<SpeechRecognizer> defaultRecognizer() override { return nullptr; }
+
+    void log(const QString& event) {
+        std::lock_guard lock(mutex);
+        events << event;
+    }
+
+    mutable std::binary_semaphore entered{0}, proceed{0};
+    std::mutex mutex;
+    QStringList events;
+};
+
+// Vesk quitting while it scans: the availability goes first and the backend right after it,
+// so the availability must not go while the scan is still asking the backend.
+TEST(SpeechAvailabilityShutdown, TheOwnerWaitsForAScanThatIsAskingTheBackend) {
+    SlowBackend slow;
+    std::thread worker;
+    auto availability = std::make_unique<SpeechAvailability>(
+        slow, [&](std::function<void()> job) { worker = std::thread(std::move(job)); });
+    availability->scan([](const QStringList&) {});
+    slow.entered.acquire();
+
+    std::thread resume([&] { slow.proceed.release(); });
+    availability.reset();
+    slow.log("availability gone");
+    resume.join();
+    worker.join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(slow.events.join(", ").toStdString(),
+              "asked for en-US, asked for es-ES, availability gone");
 }
 
 TEST(SpeechAvailabilityInAppState, TheStateListsInstalledAndMissingLanguagesOfTheMachine) {
