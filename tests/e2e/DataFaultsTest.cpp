@@ -177,7 +177,7 @@ TEST_F(NearlyFullDiskTest, TheDictationIsWrittenAndNoFileIsHarmedThenAllIsSavedW
 
     ::kill(static_cast<pid_t>(vesk.process().processId()), SIGTERM);
     ASSERT_TRUE(vesk.process().waitForFinished(10000));
-    EXPECT_EQ(vesk.process().exitCode(), 0);
+    EXPECT_EQ(vesk.process().exitCode(), 0) << vesk.output().toStdString();
     const QSettings settings(settingsFile(), QSettings::IniFormat);
     EXPECT_EQ(settings.value("launchAtLogin").toString(), "false");
     EXPECT_EQ(settings.value("onboardingComplete").toString(), "true");

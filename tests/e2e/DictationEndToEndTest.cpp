@@ -127,7 +127,7 @@ TEST_F(DictationEndToEndTest, OneVeskControlsAndStopsCleanly) {
     ASSERT_TRUE(vesk.process().waitForFinished(10000));
     keyboard.key(kRightAlt, false);
     EXPECT_EQ(vesk.process().exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(vesk.process().exitCode(), 0);
+    EXPECT_EQ(vesk.process().exitCode(), 0) << vesk.output().toStdString();
     EXPECT_TRUE(vesk.output().contains("Stopped:")) << vesk.output().toStdString();
     EXPECT_TRUE(recordings().isEmpty());
     EXPECT_TRUE(history().isEmpty());
@@ -149,7 +149,7 @@ TEST_F(DictationEndToEndTest, QuitInTheTrayMenuStopsTheHotkeysAndEnds) {
         << host.output().toStdString();
     ASSERT_TRUE(vesk.process().waitForFinished(10000)) << vesk.output().toStdString();
     EXPECT_EQ(vesk.process().exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(vesk.process().exitCode(), 0);
+    EXPECT_EQ(vesk.process().exitCode(), 0) << vesk.output().toStdString();
     EXPECT_TRUE(vesk.output().contains("Stopped: hotkeys released")) << vesk.output().toStdString();
 }
 
