@@ -15,9 +15,11 @@ HotKeyArming::HotKeyArming(HotKeyCenter& hotKeys, DictationController& controlle
     followHotKeyPrefs();
     connect(&prefs_, &Prefs::hotKeyChanged, this, &HotKeyArming::followHotKeyPrefs);
     connect(&prefs_, &Prefs::handsFreeKeyChanged, this, &HotKeyArming::followHotKeyPrefs);
-    connect(
-        &hotKeys_, &HotKeyCenter::pressed, &controller_,
-        [this](HotKeyRole role, HotKeyRhythm rhythm) { controller_.handlePress(role, rhythm); });
+    // Only the controller is captured, and it is the context: the connection ends with it.
+    connect(&hotKeys_, &HotKeyCenter::pressed, &controller_,
+            [controller = &controller_](HotKeyRole role, HotKeyRhythm rhythm) {
+                controller->handlePress(role, rhythm);
+            });
     connect(&hotKeys_, &HotKeyCenter::released, &controller_, &DictationController::handleRelease);
     connect(&hotKeys_, &HotKeyCenter::escapePressed, &controller_,
             &DictationController::escapePressed);
