@@ -176,16 +176,8 @@ void AppContext::buildDictation(bool verboseLog) {
     applicationLauncher_ = std::make_unique<GioApplicationLauncher>();
     // The Hub's panes are built with its window, on its first showing.
     hub_ = std::make_unique<HubWindowController>(
-        *state_, *prefs_, *permissionWatch_, [this](HubSection section) -> QWidget* {
-            if (section != HubSection::home)
-                return nullptr;
-            return new HomePane(HomePane::Collaborators{.state = *state_,
-                                                        .prefs = *prefs_,
-                                                        .history = *history_,
-                                                        .permissions = *permissions_,
-                                                        .launcher = *applicationLauncher_,
-                                                        .clashCheck = {}});
-        });
+        *state_, *prefs_, *permissionWatch_,
+        [this](HubSection section) -> QWidget* { return makeHubPane(section); });
     loginItem_ = std::make_unique<LoginItem>(*state_, LoginItem::defaultAutostartFolder(),
                                              QCoreApplication::applicationFilePath());
     // The tray item comes right after the state, before the dictation's own objects; the
@@ -240,6 +232,35 @@ void AppContext::buildDictation(bool verboseLog) {
     hotKeyArming_ =
         std::make_unique<HotKeyArming>(*hotKeys_, *controller_, *state_, *prefs_, *scheduler_);
     dictationService_ = std::make_unique<DictationService>(*controller_, *hub_);
+}
+
+QWidget* AppContext::makeHubPane(HubSection section) {
+    switch (section) {
+    case HubSection::home:
+        return makeHomePane();
+    case HubSection::dictionary:
+        return makeDictionaryPane();
+    case HubSection::settings:
+        return makeSettingsPane();
+    }
+    return nullptr;
+}
+
+QWidget* AppContext::makeHomePane() {
+    return new HomePane(HomePane::Collaborators{.state = *state_,
+                                                .prefs = *prefs_,
+                                                .history = *history_,
+                                                .permissions = *permissions_,
+                                                .launcher = *applicationLauncher_,
+                                                .clashCheck = {}});
+}
+
+QWidget* AppContext::makeDictionaryPane() {
+    return nullptr;
+}
+
+QWidget* AppContext::makeSettingsPane() {
+    return nullptr;
 }
 
 AppState& AppContext::state() {

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "ui/hub/HubSection.h"
+
 #include <QString>
 #include <memory>
+
+class QWidget;
 
 namespace vesk {
 
@@ -123,6 +127,12 @@ class AppContext {
     OnboardingWindow& onboarding();
 
   private:
+    // The Hub's panes, built with its window on its first showing; null: a placeholder.
+    QWidget* makeHubPane(HubSection section);
+    QWidget* makeHomePane();
+    QWidget* makeDictionaryPane();
+    QWidget* makeSettingsPane();
+
     std::unique_ptr<QtScheduler> scheduler_;
     std::unique_ptr<QSettingsStore> settingsStore_;
     std::unique_ptr<Prefs> prefs_;
