@@ -38,8 +38,13 @@ HubSidebar::HubSidebar(AppState& state, HubSelection& selection, QWidget* parent
         auto* button = new SectionButton(section, this);
         buttons_[section] = button;
         rows->addWidget(button);
-        connect(button, &SectionButton::clicked, this,
-                [&selection, section] { selection.setSection(section); });
+        // Selected on `toggled`, not `clicked`: an assistive technology's Toggle action checks
+        // the button without clicking it. The buttons are exclusive, so the checked one cannot be
+        // unchecked, by a click or otherwise.
+        connect(button, &SectionButton::toggled, this, [&selection, section](bool checked) {
+            if (checked)
+                selection.setSection(section);
+        });
     }
     column->addLayout(rows);
     column->addStretch();

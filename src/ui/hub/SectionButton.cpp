@@ -22,6 +22,7 @@ SectionButton::SectionButton(HubSection section, QWidget* parent)
     : QAbstractButton(parent), section_(section) {
     setText(HubSections::title(section));
     setCheckable(true);
+    setAutoExclusive(true);
     setCursor(Qt::PointingHandCursor);
     setFont(Style::font(kTitleSize, QFont::Medium));
     setFocusPolicy(Qt::TabFocus);

@@ -9,6 +9,7 @@
 
 #include "HubFixture.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QScreen>
 
@@ -64,6 +65,28 @@ TEST_F(HubTest, SidebarRowShowsItsSectionAndStoresIt) {
     hub->window()->close();
     hub->show();
     EXPECT_EQ(shownSection(*hub), "settings");
+}
+
+// What an assistive technology does with a sidebar row: its Toggle action (the one action of a
+// checkable row) switches the section like a click, and toggling the row already shown leaves it
+// shown.
+TEST_F(HubTest, SidebarRowsToggleActionSwitchesTheSectionAsAClickDoes) {
+    prefs.setHubSection("home");
+    auto hub = makeController();
+    hub->show();
+    HubSidebar* sidebar = hub->view()->sidebar();
+    auto toggle = [&](HubSection section) {
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(sidebar->button(section));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->text(QAccessible::Name), HubSections::title(section));
+        row->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    for (int twice = 0; twice < 2; ++twice) {
+        toggle(HubSection::settings);
+        EXPECT_EQ(shownSection(*hub), "settings");
+        EXPECT_TRUE(sidebar->button(HubSection::settings)->isChecked());
+        EXPECT_FALSE(sidebar->button(HubSection::home)->isChecked());
+    }
 }
 
 TEST_F(HubTest, DictionaryAndSettingsWithoutAPaneShowAPlaceholder) {
