@@ -247,12 +247,14 @@ QWidget* AppContext::makeHubPane(HubSection section) {
 }
 
 QWidget* AppContext::makeHomePane() {
-    return new HomePane(HomePane::Collaborators{.state = *state_,
-                                                .prefs = *prefs_,
-                                                .history = *history_,
-                                                .permissions = *permissions_,
-                                                .launcher = *applicationLauncher_,
-                                                .clashCheck = {}});
+    return new HomePane(
+        HomePane::Collaborators{.state = *state_,
+                                .prefs = *prefs_,
+                                .history = *history_,
+                                .permissions = *permissions_,
+                                .launcher = *applicationLauncher_,
+                                .clashCheck = {},
+                                .showWalkthrough = [this] { onboarding().present(); }});
 }
 
 QWidget* AppContext::makeDictionaryPane() {

@@ -31,7 +31,7 @@ void addHistory(HistoryStore& history) {
 
 } // namespace
 
-// The Home pane: empty, with history while listening (the pointer over the newest row), every
+// The Home pane: empty (and before the walkthrough is done), with history while listening (the pointer over the newest row), every
 // banner at once, and an error with no language installed.
 void renderHomeShots(ShotWriter& writer) {
     {
@@ -41,6 +41,10 @@ void renderHomeShots(ShotWriter& writer) {
         world.languages.finishScan();
         HubWorld::settle();
         writer.write(QStringLiteral("home-empty"), *hub->window());
+
+        world.prefs->setOnboardingComplete(false);
+        HubWorld::settle();
+        writer.write(QStringLiteral("home-walkthrough-unfinished"), *hub->window());
     }
     {
         HubWorld world;

@@ -33,6 +33,7 @@ struct HubWorld {
         prefs->setPairA(QStringLiteral("en"));
         prefs->setPairB(QStringLiteral("es"));
         prefs->setLocaleID(QStringLiteral("en-US"));
+        prefs->setOnboardingComplete(true);
         languages.installed = prefs->resolvedLanguageIDs();
         state = std::make_unique<AppState>(*prefs, probe, languages, clock);
         languages.finishScan();

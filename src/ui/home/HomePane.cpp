@@ -53,7 +53,7 @@ HomePane::HomePane(const Collaborators& with, QWidget* parent) : QScrollArea(par
     permissionBanner_ = new PermissionBanner(with.state, with.permissions, holder);
     languageBanner_ = new LanguageBanner(with.state, with.prefs, with.permissions, holder);
     clashBanner_ = new ShortcutClashBanner(with.prefs, with.launcher, with.clashCheck, holder);
-    statusCard_ = new StatusCard(with.state, with.prefs, holder);
+    statusCard_ = new StatusCard(with.state, with.prefs, with.showWalkthrough, holder);
     column->addWidget(permissionBanner_);
     column->addWidget(languageBanner_);
     column->addWidget(clashBanner_);

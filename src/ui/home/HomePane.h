@@ -31,6 +31,8 @@ class HomePane : public QScrollArea {
         ApplicationLauncher& launcher;
         // The shortcut-clash check; empty: the real check on this user's folders.
         ShortcutClashBanner::Check clashCheck;
+        // Opens the walkthrough (offered by the status card until it is finished).
+        std::function<void()> showWalkthrough = {};
     };
 
     explicit HomePane(const Collaborators& with, QWidget* parent = nullptr);

@@ -8,14 +8,17 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace vesk {
 
-StatusCard::StatusCard(AppState& state, Prefs& prefs, QWidget* parent)
+StatusCard::StatusCard(AppState& state, Prefs& prefs, std::function<void()> showWalkthrough,
+                       QWidget* parent)
     : Card(0.05, 12, parent), state_(state), prefs_(prefs), dot_(new StatusDot(this)),
       headline_(Style::label(QString(), 14, QFont::DemiBold, Style::Tone::primary, this)),
-      detail_(Style::label(QString(), 12, QFont::Normal, Style::Tone::secondary, this)) {
+      detail_(Style::label(QString(), 12, QFont::Normal, Style::Tone::secondary, this)),
+      walkthrough_(new QPushButton(tr("Open the walkthrough"), this)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(12);
@@ -29,7 +32,14 @@ StatusCard::StatusCard(AppState& state, Prefs& prefs, QWidget* parent)
     lines->setSpacing(3);
     lines->addWidget(headline_);
     lines->addWidget(detail_);
+    lines->addSpacing(5);
+    lines->addWidget(walkthrough_, 0, Qt::AlignLeft);
     row->addLayout(lines, 1);
+    connect(walkthrough_, &QPushButton::clicked, this,
+            [showWalkthrough = std::move(showWalkthrough)] {
+                if (showWalkthrough)
+                    showWalkthrough();
+            });
 
     connect(&state, &AppState::changed, this, &StatusCard::refresh);
     connect(&prefs, &Prefs::changed, this, &StatusCard::refresh);
@@ -48,6 +58,7 @@ void StatusCard::refresh() {
     dot_->set(state_.phase(), state_.missingPermission().has_value());
     headline_->setText(StatusText::headline(state_, prefs_));
     detail_->setText(StatusText::detail(state_, prefs_));
+    walkthrough_->setVisible(!prefs_.onboardingComplete());
 }
 
 } // namespace vesk

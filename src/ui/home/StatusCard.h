@@ -2,7 +2,10 @@
 
 #include "ui/style/Card.h"
 
+#include <functional>
+
 class QLabel;
+class QPushButton;
 
 namespace vesk {
 
@@ -15,11 +18,14 @@ class StatusDot;
 class StatusCard : public Card {
     Q_OBJECT
   public:
-    StatusCard(AppState& state, Prefs& prefs, QWidget* parent = nullptr);
+    // `showWalkthrough` opens the walkthrough; the card offers it while it is unfinished.
+    StatusCard(AppState& state, Prefs& prefs, std::function<void()> showWalkthrough,
+               QWidget* parent = nullptr);
 
     QString headline() const;
     QString detail() const;
     StatusDot* dot() const { return dot_; }
+    QPushButton* walkthroughButton() const { return walkthrough_; }
 
   private:
     void refresh();
@@ -29,6 +35,7 @@ class StatusCard : public Card {
     StatusDot* dot_;
     QLabel* headline_;
     QLabel* detail_;
+    QPushButton* walkthrough_;
 };
 
 } // namespace vesk

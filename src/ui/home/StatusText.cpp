@@ -31,11 +31,19 @@ QString languageLine(const Prefs& prefs, bool whisper) {
 
 } // namespace
 
+bool walkthroughPending(const AppState& state, const Prefs& prefs) {
+    return state.phase() == Phase::idle && !state.missingPermission() &&
+           !prefs.onboardingComplete();
+}
+
 QString headline(const AppState& state, const Prefs& prefs) {
     switch (state.phase()) {
     case Phase::idle:
         if (const auto missing = state.missingPermission())
             return *missing;
+        // The hotkeys are armed only once the walkthrough is done: until then "Ready" would lie.
+        if (!prefs.onboardingComplete())
+            return tr("The walkthrough is not finished.");
         return tr("Ready. Hold %1.").arg(prefs.hotKey().shortTitle());
     case Phase::arming:
     case Phase::recording:
@@ -51,6 +59,9 @@ QString headline(const AppState& state, const Prefs& prefs) {
 }
 
 QString detail(const AppState& state, const Prefs& prefs) {
+    if (walkthroughPending(state, prefs))
+        return tr("Vesk starts listening for %1 once you finish it.")
+            .arg(prefs.hotKey().shortTitle());
     const QString status = state.status();
     if (!status.isEmpty() && status != headline(state, prefs))
         return status;

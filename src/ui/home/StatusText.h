@@ -10,8 +10,11 @@ class Prefs;
 // The two lines of the Home pane's status card, from the state and the settings.
 namespace StatusText {
 
-// The missing permission while idle, else what the phase means ("Ready. Hold Right Alt.",
-// "Listening…", "Writing…", "Inserting…", or the last error).
+// Idle, with every permission granted, before the walkthrough was finished (the hotkeys are not
+// armed yet).
+bool walkthroughPending(const AppState& state, const Prefs& prefs);
+// The missing permission while idle, then the unfinished walkthrough, else what the phase means
+// ("Ready. Hold Right Alt.", "Listening…", "Writing…", "Inserting…", or the last error).
 QString headline(const AppState& state, const Prefs& prefs);
 // The status line when it says something the headline does not; otherwise which engine, which
 // language, and that Esc cancels.

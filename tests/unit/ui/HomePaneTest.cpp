@@ -38,6 +38,7 @@ class HomePaneTest : public HubFixture {
                     clashChecks.push_back(usesOptionKey);
                     return claudeClashes && usesOptionKey;
                 },
+            .showWalkthrough = [this] { ++walkthroughsOpened; },
         });
         pane->resize(700, 900);
         pane->show();
@@ -61,6 +62,7 @@ class HomePaneTest : public HubFixture {
     }
 
     bool claudeClashes = false;
+    int walkthroughsOpened = 0;
     std::vector<bool> clashChecks;
     std::unique_ptr<HomePane> pane;
 };
@@ -234,6 +236,7 @@ TEST_F(HomePaneTest, StatusHeadlineAndDetail) {
         prefs.setEngine("apple");
         prefs.setLocaleID("en-US");
         prefs.setHotKey(HotKeyChoice::rightOption);
+        prefs.setOnboardingComplete(true);
         state->setPhase(Phase::idle, QString("Ready."));
         grant(true, true, true);
         HomePane& home = makePane();
@@ -241,6 +244,25 @@ TEST_F(HomePaneTest, StatusHeadlineAndDetail) {
         EXPECT_EQ(home.statusCard()->headline(), c.headline);
         EXPECT_EQ(home.statusCard()->detail(), c.detail);
     }
+}
+
+// Until the walkthrough is done the hotkeys are not armed: the card says so instead of "Ready",
+// offers to open it, and turns to "Ready" as soon as it is finished.
+TEST_F(HomePaneTest, StatusCardOffersTheUnfinishedWalkthroughInsteadOfReady) {
+    prefs.setOnboardingComplete(false);
+    grant(true, true, true);
+    state->setPhase(Phase::idle, QString("Ready."));
+    HomePane& home = makePane();
+    StatusCard* card = home.statusCard();
+    EXPECT_EQ(card->headline(), "The walkthrough is not finished.");
+    EXPECT_EQ(card->detail(), "Vesk starts listening for Right Alt once you finish it.");
+    ASSERT_TRUE(shown(card->walkthroughButton()));
+    card->walkthroughButton()->click();
+    EXPECT_EQ(walkthroughsOpened, 1);
+
+    prefs.setOnboardingComplete(true);
+    EXPECT_EQ(card->headline(), "Ready. Hold Right Alt.");
+    EXPECT_FALSE(shown(card->walkthroughButton()));
 }
 
 TEST_F(HomePaneTest, GestureGuideShowsTheHoldKeyAndThePair) {
