@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -81,17 +82,21 @@ HistoryRow::HistoryRow(const HistoryItem& item, HistoryStore& history, QWidget* 
     copy_->setToolTip(tr("Copy"));
     delete_->setToolTip(tr("Delete"));
     for (QToolButton* button : {copy_, delete_}) {
+        button->setAccessibleName(button->toolTip());
+        // Which transcript the button acts on, for a screen reader.
+        button->setAccessibleDescription(item.text);
         button->setAutoRaise(true);
         button->setIconSize(QSize(16, 16));
         button->setCursor(Qt::PointingHandCursor);
-        // The row keeps its height and width whether or not the buttons show.
-        QSizePolicy policy = button->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        button->setSizePolicy(policy);
-        button->hide();
+        button->setFocusPolicy(Qt::StrongFocus);
+        // Transparent rather than hidden while not wanted: the row keeps its size, and Tab and a
+        // screen reader still find the buttons.
+        button->setGraphicsEffect(new QGraphicsOpacityEffect(button));
+        button->installEventFilter(this);
         row->addWidget(button, 0, Qt::AlignTop);
     }
     paintIcons();
+    showActions();
 
     connect(copy_, &QToolButton::clicked, this, [this] {
         // A plain-text copy replaces whatever the clipboard held.
@@ -127,10 +132,27 @@ void HistoryRow::changeEvent(QEvent* event) {
         paintIcons();
 }
 
+bool HistoryRow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        focused_ = event->type() == QEvent::FocusIn;
+        showActions();
+    }
+    return Card::eventFilter(watched, event);
+}
+
+bool HistoryRow::showsActions() const {
+    return hovering_ || focused_;
+}
+
 void HistoryRow::setHovering(bool hovering) {
     hovering_ = hovering;
-    copy_->setVisible(hovering);
-    delete_->setVisible(hovering);
+    showActions();
+}
+
+void HistoryRow::showActions() {
+    const qreal opacity = showsActions() ? 1.0 : 0.0;
+    for (QToolButton* button : {copy_, delete_})
+        static_cast<QGraphicsOpacityEffect*>(button->graphicsEffect())->setOpacity(opacity);
 }
 
 void HistoryRow::paintIcons() {

@@ -6,6 +6,7 @@
 #include "ui/home/LanguageBanner.h"
 #include "ui/home/PermissionBanner.h"
 #include "ui/home/StatusCard.h"
+#include "ui/hub/HubSection.h"
 #include "ui/style/Card.h"
 #include "ui/style/Style.h"
 
@@ -28,6 +29,7 @@ HomePane::HomePane(const Collaborators& with, QWidget* parent) : QScrollArea(par
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAccessibleName(HubSections::title(HubSection::home));
     viewport()->setAutoFillBackground(false);
 
     auto* page = new QWidget;

@@ -75,6 +75,17 @@ QString LanguageBanner::text(const QStringList& missingLanguages) {
 void LanguageBanner::setWhisperCard(QWidget* card) {
     whisperSlot_->addWidget(card);
     whisperSection_->show();
+    // Made after the banner, the card's controls would come last in the Tab order: put them
+    // right after the banner's buttons, where they are read.
+    QList<QWidget*> controls = card->findChildren<QWidget*>();
+    controls.prepend(card);
+    QWidget* previous = checkAgain_;
+    for (QWidget* control : controls) {
+        if (control->focusPolicy() & Qt::TabFocus) {
+            QWidget::setTabOrder(previous, control);
+            previous = control;
+        }
+    }
 }
 
 QString LanguageBanner::titleText() const {

@@ -70,8 +70,7 @@ QPixmap statusIcon(const QColor& ink, bool granted) {
 
 OnboardingWindow::OnboardingWindow(const Collaborators& with, QWidget* parent)
     : QDialog(parent), with_(with), pages_(new QStackedWidget(this)),
-      dots_(new StepDots(OnboardingSteps::kCount, this)), back_(Style::button(tr("Back"), this)),
-      primary_(Style::button(QString(), this)) {
+      dots_(new StepDots(OnboardingSteps::kCount, this)) {
     setWindowTitle(QStringLiteral("Vesk"));
     setWindowIcon(Brand::applicationIcon());
     setFixedSize(620, 470);
@@ -86,6 +85,10 @@ OnboardingWindow::OnboardingWindow(const Collaborators& with, QWidget* parent)
     column->addWidget(pages_, 1);
 
     column->addWidget(new Divider(this));
+
+    // Made after the pages, so Tab reaches the buttons after the try-it field above them.
+    back_ = Style::button(tr("Back"), this);
+    primary_ = Style::button(QString(), this);
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(30, 16, 30, 16);

@@ -313,16 +313,22 @@ TEST_F(HomePaneTest, HistoryRowsCopyAndDeleteOnHoverAndClearEmptiesToTheCard) {
     EXPECT_EQ(rows[1]->badge(), nullptr);
 
     HistoryRow* row = rows[1];
-    EXPECT_FALSE(row->copyButton()->isVisibleTo(row));
+    EXPECT_FALSE(row->showsActions());
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(row, &enter);
-    EXPECT_TRUE(row->copyButton()->isVisibleTo(row));
-    EXPECT_TRUE(row->deleteButton()->isVisibleTo(row));
+    EXPECT_TRUE(row->showsActions());
     row->copyButton()->click();
     EXPECT_EQ(QApplication::clipboard()->text(), "first words");
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(row, &leave);
-    EXPECT_FALSE(row->copyButton()->isVisibleTo(row));
+    EXPECT_FALSE(row->showsActions());
+    // The keyboard reaches them too: focus on one shows both.
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(row->deleteButton(), &focusIn);
+    EXPECT_TRUE(row->showsActions());
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(row->deleteButton(), &focusOut);
+    EXPECT_FALSE(row->showsActions());
 
     QApplication::sendEvent(row, &enter);
     row->deleteButton()->click();
