@@ -51,7 +51,7 @@ MicrophoneSettings::MicrophoneSettings(Collaborators collaborators, QWidget* par
     auto* title = Style::label(tr("Input"), 13, QFont::Normal, Style::Tone::primary, this, false);
     title->setBuddy(picker_);
     picker_->setAccessibleName(tr("Input"));
-    picker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    picker_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     picker_->setMinimumContentsLength(18);
 
     auto* row = new QHBoxLayout;

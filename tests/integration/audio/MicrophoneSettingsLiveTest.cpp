@@ -1,6 +1,8 @@
 // The Microphone settings against the real audio server: devices loaded and unloaded while the
-// section is shown come and go in its picker, and its meter hears the microphone.
+// section is shown come and go in its picker, its meter hears the microphone, and a server that
+// went away is found again when it comes back.
 #include "PipeMicrophone.h"
+#include "PrivateAudioServer.h"
 
 #include "linux/PulseAudioInput.h"
 #include "platform/QtScheduler.h"
@@ -47,6 +49,9 @@ class MicrophoneSettingsLiveTest : public ::testing::Test {
         return index < 0 ? QString() : section.picker()->itemText(index);
     }
 
+    // Made first and destroyed last, so the test's own server, when there is one, outlives
+    // every connection to it.
+    std::unique_ptr<PrivateAudioServer> privateServer;
     PulseAudioInput input;
     QtScheduler scheduler;
     MemorySettingsStore store;
@@ -88,6 +93,31 @@ TEST_F(MicrophoneSettingsLiveTest, LoadedSourcesComeAndGoAndTheMeterHearsTheChos
     EXPECT_TRUE(waitUntil([&] { return entry(mic.sourceName()) != name; }));
     EXPECT_EQ(section.picker()->currentText(), name + " — not connected");
     EXPECT_EQ(prefs.inputDeviceUID(), mic.sourceName());
+}
+
+TEST_F(MicrophoneSettingsLiveTest, TheListComesBackWithARestartedServer) {
+    privateServer = std::make_unique<PrivateAudioServer>();
+    ASSERT_TRUE(privateServer->start()) << "pulseaudio did not start";
+    PipeMicrophone first(testenv::root(), "first");
+    ASSERT_TRUE(first.isLoaded());
+    section.show();
+    ASSERT_TRUE(waitUntil([&] { return !entry(first.sourceName()).isEmpty(); }));
+
+    privateServer->crash();
+    EXPECT_TRUE(waitUntil([&] { return section.picker()->count() == 1; }))
+        << "the devices of a server that went away stayed listed";
+    EXPECT_FALSE(section.note().isEmpty());
+
+    // Asked again while shown; once it answers, it is watched again.
+    ASSERT_TRUE(privateServer->start());
+    PipeMicrophone second(testenv::root(), "second");
+    ASSERT_TRUE(second.isLoaded());
+    EXPECT_TRUE(waitUntil([&] { return !entry(second.sourceName()).isEmpty(); }, 10000));
+    EXPECT_TRUE(section.note().isEmpty());
+    PipeMicrophone third(testenv::root(), "third");
+    ASSERT_TRUE(third.isLoaded());
+    EXPECT_TRUE(waitUntil([&] { return !entry(third.sourceName()).isEmpty(); }))
+        << "no events from the server after it came back";
 }
 
 } // namespace
