@@ -44,6 +44,7 @@
 #include "ui/home/HomePane.h"
 #include "ui/hub/HubWindowController.h"
 #include "ui/onboarding/OnboardingWindow.h"
+#include "ui/settings/MicrophoneSettings.h"
 
 #include <QCoreApplication>
 
@@ -263,6 +264,11 @@ QWidget* AppContext::makeDictionaryPane() {
 
 QWidget* AppContext::makeSettingsPane() {
     return nullptr;
+}
+
+QWidget* AppContext::makeMicrophoneSettings(QWidget* parent) {
+    return new MicrophoneSettings(
+        MicrophoneSettings::Collaborators{*prefs_, *state_, audioInput(), *scheduler_}, parent);
 }
 
 AppState& AppContext::state() {

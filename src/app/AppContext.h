@@ -132,6 +132,8 @@ class AppContext {
     QWidget* makeHomePane();
     QWidget* makeDictionaryPane();
     QWidget* makeSettingsPane();
+    // The Settings pane's Microphone section: the input picker and its live level.
+    QWidget* makeMicrophoneSettings(QWidget* parent);
 
     std::unique_ptr<QtScheduler> scheduler_;
     std::unique_ptr<QSettingsStore> settingsStore_;

@@ -2,9 +2,12 @@
 
 namespace vesk::AudioDevices {
 
-std::vector<Device> inputDevices(vesk::AudioInput& input) {
+std::vector<Device> inputDevices(vesk::AudioInput& input, QString* error) {
+    const vesk::AudioSourceList list = input.sources();
+    if (error)
+        *error = list.error;
     std::vector<Device> devices;
-    for (const vesk::AudioSource& source : input.sources().sources) {
+    for (const vesk::AudioSource& source : list.sources) {
         if (source.id.isEmpty())
             continue;
         devices.push_back({source.id, source.name.isEmpty() ? source.id : source.name});

@@ -23,8 +23,8 @@ inline size_t qHash(const Device& device, size_t seed = 0) {
 }
 
 // Input devices in the server's order, asked afresh on every call; empty when the server
-// cannot be asked.
-std::vector<Device> inputDevices(vesk::AudioInput& input);
+// cannot be asked, and then `error` (when given) says why.
+std::vector<Device> inputDevices(vesk::AudioInput& input, QString* error = nullptr);
 
 // The identifier of the present input device `uid`, or nothing ("system", "", a device that is
 // unplugged or a monitor of an output).

@@ -7,7 +7,10 @@
 #include <pulse/error.h>
 #include <pulse/introspect.h>
 #include <pulse/stream.h>
+#include <pulse/subscribe.h>
 #include <pulse/thread-mainloop.h>
+
+#include <utility>
 
 namespace vesk {
 
@@ -38,6 +41,19 @@ struct Query {
 
 } // namespace
 
+// Removes its callback from the input; the loop's lock makes sure no call is under way then.
+class PulseAudioInput::Watch final : public AudioSourceWatch {
+  public:
+    Watch(PulseAudioInput& input, std::uint64_t id) : input_(input), id_(id) {}
+    ~Watch() override { input_.removeWatch(id_); }
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+
+  private:
+    PulseAudioInput& input_;
+    std::uint64_t id_;
+};
+
 PulseAudioInput::PulseAudioInput() : mainloop_(pa_threaded_mainloop_new()) {
     pa_threaded_mainloop_set_name(mainloop_, "vesk-audio");
     pa_threaded_mainloop_start(mainloop_);
@@ -66,21 +82,34 @@ QString PulseAudioInput::connectLocked() {
         pa_context_unref(context_);
     }
     context_ = pa_context_new(pa_threaded_mainloop_get_api(mainloop_), "Vesk");
+    contextReady_ = false;
     if (!context_)
         return QStringLiteral("Could not reach the audio server.");
     pa_context_set_state_callback(
         context_,
-        [](pa_context*, void* loop) {
-            pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+        [](pa_context* context, void* self) {
+            auto* input = static_cast<PulseAudioInput*>(self);
+            pa_threaded_mainloop_signal(input->mainloop_, 0);
+            // The server went away: the watches learn that the list is gone with it. A failed
+            // attempt to connect is only the caller's to report: a watch that read the list
+            // again on it would try again at once, and fail again, without end.
+            const pa_context_state_t state = pa_context_get_state(context);
+            if (state == PA_CONTEXT_READY)
+                input->contextReady_ = true;
+            else if (state == PA_CONTEXT_FAILED && std::exchange(input->contextReady_, false))
+                input->notifyWatchersLocked();
         },
-        mainloop_);
+        this);
     // No autospawn: a command-line check must report a missing server, not start one.
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
         return QStringLiteral("Could not reach the audio server: ") + errorText(context_) + ".";
     for (;;) {
         const pa_context_state_t state = pa_context_get_state(context_);
-        if (state == PA_CONTEXT_READY)
+        if (state == PA_CONTEXT_READY) {
+            if (!watchers_.empty())
+                subscribeLocked(true);
             return {};
+        }
         if (!PA_CONTEXT_IS_GOOD(state))
             return QStringLiteral("Could not reach the audio server: ") + errorText(context_) + ".";
         pa_threaded_mainloop_wait(mainloop_);
@@ -99,6 +128,55 @@ QString PulseAudioInput::defaultSourceLocked() {
                            },
                            &query));
     return query.defaultName;
+}
+
+std::unique_ptr<AudioSourceWatch> PulseAudioInput::watchSources(std::function<void()> onChange) {
+    PulseLoopLock lock(mainloop_);
+    const std::uint64_t id = ++lastWatch_;
+    watchers_.emplace(id, std::move(onChange));
+    // A server that cannot be reached now is subscribed to when a later call connects.
+    if (connectLocked().isEmpty())
+        subscribeLocked(true);
+    return std::make_unique<Watch>(*this, id);
+}
+
+void PulseAudioInput::removeWatch(std::uint64_t id) {
+    PulseLoopLock lock(mainloop_);
+    watchers_.erase(id);
+    if (watchers_.empty())
+        subscribeLocked(false);
+}
+
+void PulseAudioInput::subscribeLocked(bool wanted) {
+    if (!context_ || pa_context_get_state(context_) != PA_CONTEXT_READY)
+        return;
+    if (wanted) {
+        pa_context_set_subscribe_callback(
+            context_,
+            [](pa_context*, pa_subscription_event_type_t event, uint32_t, void* self) {
+                const auto facility = event & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+                const auto type = event & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+                // A source's own changes (volume, mute, a stream starting on it) leave the list
+                // as it is; the server's changes include its default source.
+                if (facility == PA_SUBSCRIPTION_EVENT_SOURCE &&
+                    type == PA_SUBSCRIPTION_EVENT_CHANGE)
+                    return;
+                static_cast<PulseAudioInput*>(self)->notifyWatchersLocked();
+            },
+            this);
+    } else {
+        pa_context_set_subscribe_callback(context_, nullptr, nullptr);
+    }
+    const auto mask = wanted ? static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE |
+                                                                   PA_SUBSCRIPTION_MASK_SERVER)
+                             : PA_SUBSCRIPTION_MASK_NULL;
+    if (pa_operation* op = pa_context_subscribe(context_, mask, nullptr, nullptr))
+        pa_operation_unref(op);
+}
+
+void PulseAudioInput::notifyWatchersLocked() {
+    for (const auto& [id, onChange] : watchers_)
+        onChange();
 }
 
 AudioSourceList PulseAudioInput::sources() {

@@ -64,6 +64,13 @@ struct CaptureCallbacks {
 // it must return at once).
 using AudioTap = std::function<void(std::span<const std::int16_t> samples, AudioFormat format)>;
 
+// Watches the audio server's input devices for as long as it lives. Once its destructor
+// returns, its callback never runs again.
+class AudioSourceWatch {
+  public:
+    virtual ~AudioSourceWatch() = default;
+};
+
 // Access to the audio server's input devices.
 class AudioInput {
   public:
@@ -85,6 +92,16 @@ class AudioInput {
     // the monitor of an output counts as none).
     virtual OpenResult open(const QString& sourceId, int framesPerBuffer,
                             CaptureCallbacks callbacks) = 0;
+
+    // Calls `onChange` whenever an input device is plugged in or removed, the default input
+    // changes, or the server goes away, until the returned watch is destroyed. It is called on
+    // the server's thread with the input busy: it must return at once and must not call back
+    // into this input (post to the main thread and read sources() there). Nothing: this input
+    // cannot watch, and its list is only as fresh as the last sources().
+    virtual std::unique_ptr<AudioSourceWatch> watchSources(std::function<void()> onChange) {
+        (void)onChange;
+        return nullptr;
+    }
 };
 
 } // namespace vesk

@@ -4,9 +4,10 @@ namespace vesk {
 
 class FakeAudioCapture final : public AudioCapture {
   public:
-    FakeAudioCapture(FakeAudioInput& input, AudioFormat device, AudioFormat stream,
+    FakeAudioCapture(FakeAudioInput& input, QString source, AudioFormat device, AudioFormat stream,
                      CaptureCallbacks callbacks)
-        : input_(input), device_(device), stream_(stream), callbacks_(std::move(callbacks)) {
+        : input_(input), source_(std::move(source)), device_(device), stream_(stream),
+          callbacks_(std::move(callbacks)) {
         input_.current_ = this;
     }
     ~FakeAudioCapture() override {
@@ -26,6 +27,7 @@ class FakeAudioCapture final : public AudioCapture {
     void stop() override { running_ = false; }
 
     FakeAudioInput& input_;
+    QString source_;
     AudioFormat device_, stream_;
     CaptureCallbacks callbacks_;
     bool running_ = false;
@@ -58,7 +60,8 @@ AudioInput::OpenResult FakeAudioInput::open(const QString& sourceId, int,
         --unstableOpens;
         stream.sampleRate /= 2;
     }
-    return {std::make_unique<FakeAudioCapture>(*this, chosen->format, stream, std::move(callbacks)),
+    return {std::make_unique<FakeAudioCapture>(*this, chosen->source.id, chosen->format, stream,
+                                               std::move(callbacks)),
             OpenError::none,
             {}};
 }
@@ -77,6 +80,49 @@ bool FakeAudioInput::deliver(const std::vector<std::int16_t>& samples) {
 void FakeAudioInput::unplug() {
     if (current_ && current_->callbacks_.onDeviceGone)
         current_->callbacks_.onDeviceGone();
+}
+
+class FakeSourceWatch final : public AudioSourceWatch {
+  public:
+    FakeSourceWatch(FakeAudioInput& input, int id) : input_(input), id_(id) {}
+    ~FakeSourceWatch() override { input_.watchers_.erase(id_); }
+
+  private:
+    FakeAudioInput& input_;
+    int id_;
+};
+
+std::unique_ptr<AudioSourceWatch> FakeAudioInput::watchSources(std::function<void()> onChange) {
+    const int id = ++lastWatch_;
+    watchers_.emplace(id, std::move(onChange));
+    return std::make_unique<FakeSourceWatch>(*this, id);
+}
+
+void FakeAudioInput::notifyWatchers() {
+    for (const auto& [id, onChange] : watchers_)
+        onChange();
+}
+
+void FakeAudioInput::plug(Device device) {
+    devices.push_back(std::move(device));
+    notifyWatchers();
+}
+
+void FakeAudioInput::unplug(const QString& sourceId) {
+    std::erase_if(devices, [&sourceId](const Device& d) { return d.source.id == sourceId; });
+    if (current_ && current_->source_ == sourceId && current_->callbacks_.onDeviceGone)
+        current_->callbacks_.onDeviceGone();
+    notifyWatchers();
+}
+
+void FakeAudioInput::setDefault(const QString& sourceId) {
+    for (Device& device : devices)
+        device.source.isDefault = device.source.id == sourceId;
+    notifyWatchers();
+}
+
+QString FakeAudioInput::capturingSource() const {
+    return current_ ? current_->source_ : QString();
 }
 
 } // namespace vesk

@@ -4,12 +4,15 @@
 
 #include <QStringList>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <vector>
 
 namespace vesk {
 
 // An audio server held in memory. A test lists sources, decides how opening and starting go,
-// and plays buffers into the capture that is currently running.
+// plays buffers into the capture that is currently running, and plugs devices in and out while
+// someone watches.
 class FakeAudioInput final : public AudioInput {
   public:
     struct Device {
@@ -25,6 +28,8 @@ class FakeAudioInput final : public AudioInput {
     AudioSourceList sources() override;
     OpenResult open(const QString& sourceId, int framesPerBuffer,
                     CaptureCallbacks callbacks) override;
+    // Its callback runs at once (on the caller's thread) on each change below.
+    std::unique_ptr<AudioSourceWatch> watchSources(std::function<void()> onChange) override;
 
     // Whether a capture is open and started (buffers would flow).
     bool isCapturing() const;
@@ -33,9 +38,25 @@ class FakeAudioInput final : public AudioInput {
     // The running capture's device goes away.
     void unplug();
 
+    // A device is plugged in, or taken out (a capture open on it learns that it is gone); the
+    // watches are told.
+    void plug(Device device);
+    void unplug(const QString& sourceId);
+    // The server's default input becomes `sourceId` ("" = none); the watches are told.
+    void setDefault(const QString& sourceId);
+    // How many watches are open now.
+    int watchCount() const { return static_cast<int>(watchers_.size()); }
+    // The source the running capture was opened on ("" before any).
+    QString capturingSource() const;
+
   private:
     friend class FakeAudioCapture;
+    friend class FakeSourceWatch;
+    void notifyWatchers();
+
     class FakeAudioCapture* current_ = nullptr;
+    std::map<int, std::function<void()>> watchers_;
+    int lastWatch_ = 0;
 };
 
 } // namespace vesk

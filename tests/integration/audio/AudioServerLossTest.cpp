@@ -1,6 +1,7 @@
 // The recorder when its audio server or its microphone goes away in the middle of a recording,
 // against an audio server of the test's own (the session's stays untouched for the other tests).
 #include "PipeMicrophone.h"
+#include "PrivateAudioServer.h"
 
 #include "audio/Recorder.h"
 #include "linux/PulseAudioInput.h"
@@ -9,10 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 using namespace vesk;
@@ -25,49 +23,6 @@ template <typename Condition> bool waitUntil(Condition done, int milliseconds = 
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
 }
-
-// A PulseAudio server in the test's folder, which the test may crash and start again on the
-// same socket; PULSE_SERVER points at it while it exists.
-class PrivateAudioServer {
-  public:
-    PrivateAudioServer()
-        : socket_(testenv::root() + "/private-pulse/native"), session_(qgetenv("PULSE_SERVER")) {
-        QDir().mkpath(testenv::root() + "/private-pulse");
-        // Off the session bus, where the session's server holds the names a server takes.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
-        server_.setProcessEnvironment(environment);
-        qputenv("PULSE_SERVER", QFile::encodeName("unix:" + socket_));
-    }
-    ~PrivateAudioServer() {
-        crash();
-        qputenv("PULSE_SERVER", session_);
-    }
-
-    bool start() {
-        server_.start("pulseaudio",
-                      {"-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
-                       "--log-target=file:" + testenv::root() + "/private-pulse/log",
-                       "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket_});
-        return server_.waitForStarted(10000) && waitUntil([] { return pactlAnswers(); });
-    }
-    // Ends the server the way a crash does.
-    void crash() {
-        server_.kill();
-        server_.waitForFinished(10000);
-    }
-
-  private:
-    static bool pactlAnswers() {
-        bool ok = false;
-        pactl({"info"}, &ok);
-        return ok;
-    }
-
-    QString socket_;
-    QByteArray session_;
-    QProcess server_;
-};
 
 class AudioServerLossTest : public ::testing::Test {
   protected:
