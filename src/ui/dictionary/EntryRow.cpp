@@ -1,0 +1,111 @@
+#include "ui/dictionary/EntryRow.h"
+
+#include "dictionary/WordDictionary.h"
+#include "ui/brand/Brand.h"
+#include "ui/style/LineLimitedLabel.h"
+#include "ui/style/Style.h"
+#include "ui/style/Symbols.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+namespace vesk {
+
+namespace {
+
+constexpr int kSpokenWidth = 150;
+
+QToolButton* iconButton(const QString& help, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setToolTip(help);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(16, 16));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
+
+EntryRow::EntryRow(const DictionaryEntry& entry, WordDictionary& dictionary, QWidget* parent)
+    : Card(0.04, 10, parent), star_(iconButton(tr("Keep at the top"), this)),
+      spoken_(new LineLimitedLabel(0, this)), written_(new LineLimitedLabel(1, this)),
+      badge_(Style::label(tr("snippet"), 10, QFont::DemiBold, Style::Tone::primary, this, false)),
+      delete_(iconButton(tr("Delete"), this)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->setSpacing(10);
+
+    // Checkable, so a screen reader says whether the entry is kept at the top.
+    star_->setCheckable(true);
+    row->addWidget(star_, 0, Qt::AlignTop);
+
+    spoken_->setFont(Style::font(13, QFont::Medium));
+    spoken_->setFixedWidth(kSpokenWidth);
+    Style::setTone(spoken_, Style::Tone::primary);
+    row->addWidget(spoken_, 0, Qt::AlignTop);
+
+    auto* arrow =
+        Style::label(QStringLiteral("→"), 10, QFont::Normal, Style::Tone::secondary, this, false);
+    arrow->setAccessibleName(tr("written as"));
+    row->addWidget(arrow, 0, Qt::AlignTop);
+
+    written_->setFont(Style::font(13));
+    Style::setTone(written_, Style::Tone::primary);
+    row->addWidget(written_, 0, Qt::AlignTop);
+
+    // A capsule of the second accent at 18 %.
+    badge_->setContentsMargins(6, 2, 6, 2);
+    const QColor fill = Brand::accentB();
+    badge_->setStyleSheet(QStringLiteral("background: rgba(%1, %2, %3, 46); border-radius: %4px;")
+                              .arg(fill.red())
+                              .arg(fill.green())
+                              .arg(fill.blue())
+                              .arg(badge_->sizeHint().height() / 2));
+    row->addWidget(badge_, 0, Qt::AlignTop);
+    row->addStretch(1);
+    row->addWidget(delete_, 0, Qt::AlignTop);
+
+    // The row may be rebuilt or deleted by what the buttons change: they act on the entry as it
+    // is when pressed.
+    connect(star_, &QToolButton::clicked, this,
+            [this, &dictionary] { dictionary.toggleStar(entry_); });
+    connect(delete_, &QToolButton::clicked, this,
+            [this, &dictionary] { dictionary.remove(entry_); });
+    setEntry(entry);
+}
+
+void EntryRow::setEntry(const DictionaryEntry& entry) {
+    entry_ = entry;
+    spoken_->setText(entry.spoken);
+    written_->setText(entry.written);
+    written_->setMaxLines(entry.isSnippet ? 3 : 1);
+    badge_->setVisible(entry.isSnippet);
+    star_->setChecked(entry.starred);
+    star_->setAccessibleName(tr("Keep “%1” at the top").arg(entry.spoken));
+    delete_->setAccessibleName(tr("Delete “%1”").arg(entry.spoken));
+    paintIcons();
+}
+
+QString EntryRow::starSymbol() const {
+    return Symbols::name(entry_.starred ? Symbols::Symbol::starFill : Symbols::Symbol::star);
+}
+
+QColor EntryRow::starColour() const {
+    return entry_.starred ? Brand::accentA() : palette().color(QPalette::PlaceholderText);
+}
+
+void EntryRow::changeEvent(QEvent* event) {
+    Card::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        paintIcons();
+}
+
+void EntryRow::paintIcons() {
+    star_->setIcon(Symbols::icon(entry_.starred ? Symbols::Symbol::starFill : Symbols::Symbol::star,
+                                 starColour()));
+    delete_->setIcon(Symbols::icon(Symbols::Symbol::trash, palette().color(QPalette::WindowText)));
+}
+
+} // namespace vesk
