@@ -3,6 +3,7 @@
 #include "dictionary/Trim.h"
 #include "dictionary/WordDictionary.h"
 #include "ui/dictionary/SnippetEditor.h"
+#include "ui/style/FramedField.h"
 #include "ui/style/Style.h"
 
 #include <QCheckBox>
@@ -19,23 +20,29 @@ namespace {
 
 constexpr int kFieldHeight = 28;
 
-QLineEdit* lineField(const QString& placeholder, QWidget* parent) {
-    auto* field = new QLineEdit(parent);
+QLineEdit* lineField(const QString& placeholder) {
+    auto* field = new QLineEdit;
     field->setPlaceholderText(placeholder);
     // Screen readers name a field by its placeholder, as a sighted user does.
     field->setAccessibleName(placeholder);
-    field->setClearButtonEnabled(false);
-    field->setMinimumHeight(kFieldHeight);
     return field;
+}
+
+FramedField* framed(QLineEdit* field, QWidget* parent) {
+    auto* frame = new FramedField(field, parent);
+    frame->setMinimumHeight(kFieldHeight);
+    return frame;
 }
 
 } // namespace
 
 AddForm::AddForm(WordDictionary& dictionary, QWidget* parent)
-    : QWidget(parent), dictionary_(dictionary), spokenField_(lineField(tr("You say…"), this)),
-      writtenField_(lineField(tr("Vesk writes…"), this)), snippetEditor_(new SnippetEditor(this)),
-      snippetBox_(new QCheckBox(tr("Snippet"), this)), addButton_(Style::button(tr("Add"), this)) {
-    spokenField_->setFixedWidth(180);
+    : QWidget(parent), dictionary_(dictionary), spokenField_(lineField(tr("You say…"))),
+      writtenField_(lineField(tr("Vesk writes…"))), writtenFrame_(framed(writtenField_, this)),
+      snippetEditor_(new SnippetEditor(this)), snippetBox_(new QCheckBox(tr("Snippet"), this)),
+      addButton_(Style::button(tr("Add"), this)) {
+    FramedField* spokenFrame = framed(spokenField_, this);
+    spokenFrame->setFixedWidth(180);
     snippetText()->setPlaceholderText(writtenField_->placeholderText());
     snippetText()->setAccessibleName(writtenField_->placeholderText());
     snippetEditor_->hide();
@@ -46,8 +53,8 @@ AddForm::AddForm(WordDictionary& dictionary, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(spokenField_, 0, Qt::AlignTop);
-    row->addWidget(writtenField_, 1, Qt::AlignTop);
+    row->addWidget(spokenFrame, 0, Qt::AlignTop);
+    row->addWidget(writtenFrame_, 1, Qt::AlignTop);
     row->addWidget(snippetEditor_, 1, Qt::AlignTop);
     row->addWidget(snippetBox_, 0, Qt::AlignTop);
     row->addWidget(addButton_, 0, Qt::AlignTop);
@@ -131,7 +138,7 @@ void AddForm::showWrittenEditor() {
         else
             writtenField_->setText(written_);
     }
-    writtenField_->setVisible(!snippet);
+    writtenFrame_->setVisible(!snippet);
     snippetEditor_->setVisible(snippet);
 }
 

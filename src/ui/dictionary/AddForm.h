@@ -9,6 +9,7 @@ class QPushButton;
 
 namespace vesk {
 
+class FramedField;
 class SnippetEditor;
 class WordDictionary;
 
@@ -56,6 +57,7 @@ class AddForm : public QWidget {
     QString written_;
     QLineEdit* spokenField_;
     QLineEdit* writtenField_;
+    FramedField* writtenFrame_;
     SnippetEditor* snippetEditor_;
     QCheckBox* snippetBox_;
     QPushButton* addButton_;

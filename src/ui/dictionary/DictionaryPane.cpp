@@ -3,6 +3,7 @@
 #include "dictionary/WordDictionary.h"
 #include "ui/dictionary/AddForm.h"
 #include "ui/dictionary/EntryList.h"
+#include "ui/style/FramedField.h"
 #include "ui/style/Style.h"
 
 #include <QHBoxLayout>
@@ -50,12 +51,12 @@ DictionaryPane::DictionaryPane(WordDictionary& dictionary, QWidget* parent)
     saveProblem_->setParent(holder);
     column->addWidget(saveProblem_);
 
-    search_->setParent(holder);
     search_->setPlaceholderText(tr("Search"));
     search_->setAccessibleName(search_->placeholderText());
-    search_->setMaximumWidth(260);
-    search_->setMinimumHeight(28);
-    column->addWidget(search_, 0, Qt::AlignLeading);
+    auto* searchFrame = new FramedField(search_, holder);
+    searchFrame->setFixedWidth(260);
+    searchFrame->setMinimumHeight(28);
+    column->addWidget(searchFrame, 0, Qt::AlignLeading);
 
     scroll_->setParent(holder);
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -64,8 +65,9 @@ DictionaryPane::DictionaryPane(WordDictionary& dictionary, QWidget* parent)
     scroll_->viewport()->setAutoFillBackground(false);
     // The scroll area only moves the rows: Tab goes straight to them.
     scroll_->setFocusPolicy(Qt::NoFocus);
-    list_->setAutoFillBackground(false);
     scroll_->setWidget(list_);
+    // The scroll area fills the widget it holds; the rows lie on the pane's background.
+    list_->setAutoFillBackground(false);
     column->addWidget(scroll_, 1);
 
     setTabOrder(form_->addButton(), search_);

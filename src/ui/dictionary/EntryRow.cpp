@@ -10,19 +10,29 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace vesk {
 
 namespace {
 
 constexpr int kSpokenWidth = 150;
+// The icon buttons are 22 pixels high and the texts' first line about 16: the texts move down to
+// the buttons' middle.
+constexpr int kTextDrop = 3;
 
 QToolButton* iconButton(const QString& help, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setToolTip(help);
-    button->setAutoRaise(true);
     button->setIconSize(QSize(16, 16));
     button->setCursor(Qt::PointingHandCursor);
+    // Borderless, also while checked; a soft background under the pointer and a highlight ring
+    // while it has the keyboard focus.
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { border: 1px solid transparent; border-radius: 6px; "
+                       "padding: 2px; background: transparent; }"
+                       "QToolButton:hover { background: rgba(128, 128, 128, 40); }"
+                       "QToolButton:focus { border-color: palette(highlight); }"));
     return button;
 }
 
@@ -43,15 +53,19 @@ EntryRow::EntryRow(const DictionaryEntry& entry, WordDictionary& dictionary, QWi
 
     spoken_->setFont(Style::font(13, QFont::Medium));
     spoken_->setFixedWidth(kSpokenWidth);
+    spoken_->setContentsMargins(0, kTextDrop, 0, 0);
     Style::setTone(spoken_, Style::Tone::primary);
     row->addWidget(spoken_, 0, Qt::AlignTop);
 
     auto* arrow =
         Style::label(QStringLiteral("→"), 10, QFont::Normal, Style::Tone::secondary, this, false);
     arrow->setAccessibleName(tr("written as"));
+    // The smaller arrow sits on the middle of the texts' first line.
+    arrow->setContentsMargins(0, kTextDrop + 3, 0, 0);
     row->addWidget(arrow, 0, Qt::AlignTop);
 
     written_->setFont(Style::font(13));
+    written_->setContentsMargins(0, kTextDrop, 0, 0);
     Style::setTone(written_, Style::Tone::primary);
     row->addWidget(written_, 0, Qt::AlignTop);
 
@@ -63,7 +77,11 @@ EntryRow::EntryRow(const DictionaryEntry& entry, WordDictionary& dictionary, QWi
                               .arg(fill.green())
                               .arg(fill.blue())
                               .arg(badge_->sizeHint().height() / 2));
-    row->addWidget(badge_, 0, Qt::AlignTop);
+    badgeHolder_ = new QWidget(this);
+    auto* badgeDrop = new QVBoxLayout(badgeHolder_);
+    badgeDrop->setContentsMargins(0, kTextDrop + 1, 0, 0);
+    badgeDrop->addWidget(badge_);
+    row->addWidget(badgeHolder_, 0, Qt::AlignTop);
     row->addStretch(1);
     row->addWidget(delete_, 0, Qt::AlignTop);
 
@@ -81,7 +99,7 @@ void EntryRow::setEntry(const DictionaryEntry& entry) {
     spoken_->setText(entry.spoken);
     written_->setText(entry.written);
     written_->setMaxLines(entry.isSnippet ? 3 : 1);
-    badge_->setVisible(entry.isSnippet);
+    badgeHolder_->setVisible(entry.isSnippet);
     star_->setChecked(entry.starred);
     star_->setAccessibleName(tr("Keep “%1” at the top").arg(entry.spoken));
     delete_->setAccessibleName(tr("Delete “%1”").arg(entry.spoken));

@@ -44,6 +44,7 @@ class EntryRow : public Card {
     LineLimitedLabel* spoken_;
     LineLimitedLabel* written_;
     QLabel* badge_;
+    QWidget* badgeHolder_;
     QToolButton* delete_;
 };
 

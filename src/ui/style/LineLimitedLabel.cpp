@@ -106,10 +106,11 @@ int LineLimitedLabel::heightForWidth(int width) const {
 }
 
 QSize LineLimitedLabel::sizeHint() const {
-    // As wide as the longest line unwrapped; the layout narrows it when there is less room.
+    // As wide as the longest line unwrapped, with room for an ellipsis after it; the layout
+    // narrows it when there is less room.
     int widest = 0;
     for (const QString& paragraph : paragraphsOf(text()))
-        widest = qMax(widest, fontMetrics().horizontalAdvance(paragraph));
+        widest = qMax(widest, fontMetrics().horizontalAdvance(paragraph + kEllipsis));
     const QMargins margins = contentsMargins();
     const int width = widest + 1 + margins.left() + margins.right();
     return {width, heightForWidth(width)};
