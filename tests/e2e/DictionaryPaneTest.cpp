@@ -93,6 +93,23 @@ std::optional<AtspiAccessible> findShowing(AtspiBus& bus, AtspiAccessible root, 
     return std::nullopt;
 }
 
+// What is on screen under `root`, "role name" a line, for a failure's message.
+std::string describeShowing(AtspiBus& bus, AtspiAccessible root) {
+    QStringList lines;
+    std::deque<AtspiAccessible> queue{root};
+    while (!queue.empty()) {
+        AtspiAccessible object = queue.front();
+        queue.pop_front();
+        if (object.states().has(ATSPI_STATE_SHOWING))
+            lines << QStringLiteral("%1 %2")
+                         .arg(int(object.role().value_or(ATSPI_ROLE_INVALID)))
+                         .arg(nameOf(bus, object));
+        for (AtspiAccessible& child : object.children())
+            queue.push_back(child);
+    }
+    return lines.join('\n').toStdString();
+}
+
 bool press(AtspiBus& bus, const AtspiAccessible& button) {
     const vesk::AtspiReply reply = bus.call(button.address(), "org.a11y.atspi.Action", "DoAction",
                                             g_variant_new("(i)", 0), "(b)");
@@ -102,13 +119,16 @@ bool press(AtspiBus& bus, const AtspiAccessible& button) {
     return done;
 }
 
+QString dictionaryText() {
+    QFile file(qEnvironmentVariable("XDG_DATA_HOME") + "/Vesk/dictionary.json");
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 // The entries of the dictionary file.
 QList<QJsonObject> dictionaryFile() {
-    QFile file(qEnvironmentVariable("XDG_DATA_HOME") + "/Vesk/dictionary.json");
     QList<QJsonObject> entries;
-    if (file.open(QIODevice::ReadOnly))
-        for (const QJsonValue& entry : QJsonDocument::fromJson(file.readAll()).array())
-            entries << entry.toObject();
+    for (const QJsonValue& entry : QJsonDocument::fromJson(dictionaryText().toUtf8()).array())
+        entries << entry.toObject();
     return entries;
 }
 
@@ -148,7 +168,8 @@ TEST(DictionaryPaneEndToEndTest, AnEntryAddedInTheHubIsSavedAndCleansDictatedTex
             return spoken && written && add;
         },
         10);
-    ASSERT_TRUE(spoken && written && add) << "the Dictionary section's form is not on screen";
+    ASSERT_TRUE(spoken && written && add) << "the Dictionary section's form is not on screen:\n"
+                                          << describeShowing(bus, *application);
 
     ASSERT_TRUE(spoken->setTextContents(kSpoken));
     ASSERT_TRUE(written->setTextContents(kWritten));
@@ -169,13 +190,15 @@ TEST(DictionaryPaneEndToEndTest, AnEntryAddedInTheHubIsSavedAndCleansDictatedTex
     std::optional<AtspiAccessible> star, remove;
     eventually(
         [&] {
+            // A button that stays pressed or not: a toggle or check box, after the toolkit.
             star = findShowing(bus, *application, "Keep “" + kSpoken + "” at the top",
-                               {ATSPI_ROLE_PUSH_BUTTON, ATSPI_ROLE_TOGGLE_BUTTON});
+                               {ATSPI_ROLE_CHECK_BOX, ATSPI_ROLE_TOGGLE_BUTTON});
             remove = findShowing(bus, *application, "Delete “vesk bien”", {ATSPI_ROLE_PUSH_BUTTON});
             return star && remove;
         },
         10);
-    ASSERT_TRUE(star && remove) << "the rows' buttons are not on the accessibility bus";
+    ASSERT_TRUE(star && remove) << "the rows' buttons are not on the accessibility bus:\n"
+                                << describeShowing(bus, *application);
     ASSERT_TRUE(press(bus, *star));
     ASSERT_TRUE(press(bus, *remove));
     EXPECT_TRUE(eventually([] {
@@ -183,7 +206,7 @@ TEST(DictionaryPaneEndToEndTest, AnEntryAddedInTheHubIsSavedAndCleansDictatedTex
         const std::optional<QJsonObject> starred = entryIn(entries, kSpoken);
         return starred && starred->value("starred").toBool() &&
                !entryIn(entries, "vesk bien").has_value();
-    }));
+    })) << dictionaryText().toStdString();
 
     const QString cleaned = runVesk({"--clean", "we deploy it on " + kSpoken + " tonight"});
     EXPECT_TRUE(cleaned.contains(kWritten)) << cleaned.toStdString();

@@ -39,10 +39,18 @@ QToolButton* iconButton(const QString& help, QWidget* parent) {
 } // namespace
 
 EntryRow::EntryRow(const DictionaryEntry& entry, WordDictionary& dictionary, QWidget* parent)
-    : Card(0.04, 10, parent), star_(iconButton(tr("Keep at the top"), this)),
-      spoken_(new LineLimitedLabel(0, this)), written_(new LineLimitedLabel(1, this)),
-      badge_(Style::label(tr("snippet"), 10, QFont::DemiBold, Style::Tone::primary, this, false)),
-      delete_(iconButton(tr("Delete"), this)) {
+    : Card(0.04, 10, parent) {
+    // Made in reading order, which is the order screen readers go through them.
+    star_ = iconButton(tr("Keep at the top"), this);
+    spoken_ = new LineLimitedLabel(0, this);
+    auto* arrow =
+        Style::label(QStringLiteral("→"), 10, QFont::Normal, Style::Tone::secondary, this, false);
+    written_ = new LineLimitedLabel(1, this);
+    badgeHolder_ = new QWidget(this);
+    badge_ =
+        Style::label(tr("snippet"), 10, QFont::DemiBold, Style::Tone::primary, badgeHolder_, false);
+    delete_ = iconButton(tr("Delete"), this);
+
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(10);
@@ -57,8 +65,6 @@ EntryRow::EntryRow(const DictionaryEntry& entry, WordDictionary& dictionary, QWi
     Style::setTone(spoken_, Style::Tone::primary);
     row->addWidget(spoken_, 0, Qt::AlignTop);
 
-    auto* arrow =
-        Style::label(QStringLiteral("→"), 10, QFont::Normal, Style::Tone::secondary, this, false);
     arrow->setAccessibleName(tr("written as"));
     // The smaller arrow sits on the middle of the texts' first line.
     arrow->setContentsMargins(0, kTextDrop + 3, 0, 0);
@@ -77,7 +83,6 @@ EntryRow::EntryRow(const DictionaryEntry& entry, WordDictionary& dictionary, QWi
                               .arg(fill.green())
                               .arg(fill.blue())
                               .arg(badge_->sizeHint().height() / 2));
-    badgeHolder_ = new QWidget(this);
     auto* badgeDrop = new QVBoxLayout(badgeHolder_);
     badgeDrop->setContentsMargins(0, kTextDrop + 1, 0, 0);
     badgeDrop->addWidget(badge_);
@@ -86,9 +91,12 @@ EntryRow::EntryRow(const DictionaryEntry& entry, WordDictionary& dictionary, QWi
     row->addWidget(delete_, 0, Qt::AlignTop);
 
     // The row may be rebuilt or deleted by what the buttons change: they act on the entry as it
-    // is when pressed.
-    connect(star_, &QToolButton::clicked, this,
-            [this, &dictionary] { dictionary.toggleStar(entry_); });
+    // is when pressed. The star follows its check state, which a click, the space bar and a
+    // screen reader's toggle action all change; showing the entry's own star changes nothing.
+    connect(star_, &QToolButton::toggled, this, [this, &dictionary](bool starred) {
+        if (starred != entry_.starred)
+            dictionary.toggleStar(entry_);
+    });
     connect(delete_, &QToolButton::clicked, this,
             [this, &dictionary] { dictionary.remove(entry_); });
     setEntry(entry);

@@ -40,12 +40,12 @@ class EntryRow : public Card {
     void paintIcons();
 
     DictionaryEntry entry_;
-    QToolButton* star_;
-    LineLimitedLabel* spoken_;
-    LineLimitedLabel* written_;
-    QLabel* badge_;
-    QWidget* badgeHolder_;
-    QToolButton* delete_;
+    QToolButton* star_ = nullptr;
+    LineLimitedLabel* spoken_ = nullptr;
+    LineLimitedLabel* written_ = nullptr;
+    QWidget* badgeHolder_ = nullptr;
+    QLabel* badge_ = nullptr;
+    QToolButton* delete_ = nullptr;
 };
 
 } // namespace vesk

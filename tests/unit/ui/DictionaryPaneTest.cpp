@@ -12,6 +12,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/TestEnvironment.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -240,9 +241,18 @@ TEST_F(DictionaryPaneTest, RowsFollowTheDictionaryOrderStarsAndDeletes) {
     EXPECT_EQ(zeta->starColour(), Brand::accentA());
     EXPECT_TRUE(zeta->starButton()->isChecked());
 
+    // A screen reader toggles the star rather than clicking it: the same happens.
+    QAccessibleInterface* star = QAccessible::queryAccessibleInterface(row("beta")->starButton());
+    ASSERT_TRUE(star && star->actionInterface());
+    ASSERT_TRUE(star->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::toggleAction()));
+    star->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(entry("beta").starred);
+    EXPECT_EQ(spokenForms(), (QStringList{"beta", "zeta", "Alpha"}));
+
     row("Alpha")->deleteButton()->click();
-    EXPECT_EQ(spokenForms(), (QStringList{"zeta", "beta"}));
-    EXPECT_EQ(dictionary->matches(QString()).size(), 2);
+    EXPECT_EQ(spokenForms(), (QStringList{"beta", "zeta"}));
+    EXPECT_EQ(dictionary->entries().size(), 2);
 }
 
 TEST_F(DictionaryPaneTest, ASnippetShowsAtMostThreeLinesAndAnEntryOne) {
