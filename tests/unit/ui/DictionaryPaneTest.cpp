@@ -365,6 +365,14 @@ TEST_F(DictionaryPaneTest, ControlsAreNamedForScreenReadersAndTabbedInReadingOrd
         w = w->nextInFocusChain();
     }
     EXPECT_EQ(order, expected);
+
+    // Deleting with the keyboard leaves the focus on the row that takes the deleted one's place,
+    // and on the search once no row is left.
+    alpha->deleteButton()->setFocus();
+    alpha->deleteButton()->click();
+    EXPECT_EQ(pane->focusWidget(), beta->deleteButton());
+    beta->deleteButton()->click();
+    EXPECT_EQ(pane->focusWidget(), pane->searchField());
 }
 
 } // namespace
