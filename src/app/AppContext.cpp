@@ -41,6 +41,7 @@
 #include "stt/SpeechTranscriber.h"
 #include "stt/WhisperModels.h"
 #include "stt/WhisperTranscriber.h"
+#include "ui/dictionary/DictionaryPane.h"
 #include "ui/home/HomePane.h"
 #include "ui/hub/HubWindowController.h"
 #include "ui/onboarding/OnboardingWindow.h"
@@ -259,7 +260,7 @@ QWidget* AppContext::makeHomePane() {
 }
 
 QWidget* AppContext::makeDictionaryPane() {
-    return nullptr;
+    return new DictionaryPane(*dictionary_);
 }
 
 QWidget* AppContext::makeSettingsPane() {

@@ -9,6 +9,7 @@ void renderBarShots(ShotWriter& writer);
 void renderTrayShots(ShotWriter& writer);
 void renderHubShots(ShotWriter& writer);
 void renderHomeShots(ShotWriter& writer);
+void renderDictionaryShots(ShotWriter& writer);
 void renderOnboardingShots(ShotWriter& writer);
 void renderMicrophoneShots(ShotWriter& writer);
 

@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
         vesk::renderTrayShots(writer);
         vesk::renderHubShots(writer);
         vesk::renderHomeShots(writer);
+        vesk::renderDictionaryShots(writer);
         vesk::renderOnboardingShots(writer);
         vesk::renderMicrophoneShots(writer);
     }

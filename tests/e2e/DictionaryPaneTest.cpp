@@ -1,0 +1,217 @@
+// The Hub's Dictionary section in the real vesk, used the way a screen reader user would: the
+// fields and "Add" are found on the accessibility bus by their names, the texts are typed
+// through the bus, "Add" is pressed through its action. The entry must be in the dictionary file
+// at once and change what `vesk --clean` writes. Needs scripts/test-session; fails without it.
+// GLib's headers use "signals" as a member name, which Qt defines as a macro: they come first.
+#include <gio/gio.h>
+
+#include "linux/AtspiAccessible.h"
+#include "linux/AtspiBus.h"
+
+#include "DesktopHarness.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <initializer_list>
+#include <optional>
+
+namespace e2e {
+namespace {
+
+using vesk::AtspiAccessible;
+using vesk::AtspiBus;
+
+const QString kSpoken = QStringLiteral("cooper netties");
+const QString kWritten = QStringLiteral("Kubernetes");
+
+// Runs vesk with `arguments` and returns its standard output; empty when it failed.
+QString runVesk(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(VESK_BINARY), arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+bool showHub() {
+    return QProcess::execute("gdbus",
+                             {"call", "--session", "--dest", "org.vesk.Vesk", "--object-path",
+                              "/org/vesk/Vesk", "--method", "org.vesk.Vesk.ShowHub"}) == 0;
+}
+
+QString nameOf(AtspiBus& bus, const AtspiAccessible& object) {
+    const vesk::AtspiReply reply =
+        bus.call(object.address(), "org.freedesktop.DBus.Properties", "Get",
+                 g_variant_new("(ss)", "org.a11y.atspi.Accessible", "Name"), "(v)");
+    if (!reply)
+        return {};
+    GVariant* value = nullptr;
+    g_variant_get(reply.get(), "(v)", &value);
+    QString name;
+    if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING))
+        name = QString::fromUtf8(g_variant_get_string(value, nullptr));
+    g_variant_unref(value);
+    return name;
+}
+
+// Vesk's application on the accessibility bus; it registers there on its own time.
+std::optional<AtspiAccessible> applicationOf(AtspiBus& bus, qint64 pid) {
+    std::optional<AtspiAccessible> found;
+    eventually(
+        [&] {
+            for (AtspiAccessible& application : AtspiAccessible::desktop(bus).children())
+                if (application.processId() == pid)
+                    found = application;
+            return found.has_value();
+        },
+        20);
+    return found;
+}
+
+// The first object on screen under `root`, breadth first, with this name and one of these roles.
+std::optional<AtspiAccessible> findShowing(AtspiBus& bus, AtspiAccessible root, const QString& name,
+                                           std::initializer_list<AtspiRole> roles) {
+    std::deque<AtspiAccessible> queue{root};
+    while (!queue.empty()) {
+        AtspiAccessible object = queue.front();
+        queue.pop_front();
+        const std::optional<AtspiRole> role = object.role();
+        if (role && std::find(roles.begin(), roles.end(), *role) != roles.end() &&
+            object.states().has(ATSPI_STATE_SHOWING) && nameOf(bus, object) == name)
+            return object;
+        for (AtspiAccessible& child : object.children())
+            queue.push_back(child);
+    }
+    return std::nullopt;
+}
+
+// What is on screen under `root`, "role name" a line, for a failure's message.
+std::string describeShowing(AtspiBus& bus, AtspiAccessible root) {
+    QStringList lines;
+    std::deque<AtspiAccessible> queue{root};
+    while (!queue.empty()) {
+        AtspiAccessible object = queue.front();
+        queue.pop_front();
+        if (object.states().has(ATSPI_STATE_SHOWING))
+            lines << QStringLiteral("%1 %2")
+                         .arg(int(object.role().value_or(ATSPI_ROLE_INVALID)))
+                         .arg(nameOf(bus, object));
+        for (AtspiAccessible& child : object.children())
+            queue.push_back(child);
+    }
+    return lines.join('\n').toStdString();
+}
+
+bool press(AtspiBus& bus, const AtspiAccessible& button) {
+    const vesk::AtspiReply reply = bus.call(button.address(), "org.a11y.atspi.Action", "DoAction",
+                                            g_variant_new("(i)", 0), "(b)");
+    gboolean done = FALSE;
+    if (reply)
+        g_variant_get(reply.get(), "(b)", &done);
+    return done;
+}
+
+QString dictionaryText() {
+    QFile file(qEnvironmentVariable("XDG_DATA_HOME") + "/Vesk/dictionary.json");
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The entries of the dictionary file.
+QList<QJsonObject> dictionaryFile() {
+    QList<QJsonObject> entries;
+    for (const QJsonValue& entry : QJsonDocument::fromJson(dictionaryText().toUtf8()).array())
+        entries << entry.toObject();
+    return entries;
+}
+
+std::optional<QJsonObject> entryIn(const QList<QJsonObject>& entries, const QString& spoken) {
+    for (const QJsonObject& entry : entries)
+        if (entry.value("spoken").toString() == spoken)
+            return entry;
+    return std::nullopt;
+}
+
+TEST(DictionaryPaneEndToEndTest, AnEntryAddedInTheHubIsSavedAndCleansDictatedText) {
+    ASSERT_TRUE(testenv::hasDisplay()) << "run inside scripts/test-session";
+    ASSERT_TRUE(writeFreshProfile());
+    {
+        // The Hub opens on the section it showed last.
+        QFile settings(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Vesk/Vesk.conf");
+        ASSERT_TRUE(settings.open(QIODevice::Append));
+        settings.write("hubSection=dictionary\n");
+    }
+    Child vesk;
+    ASSERT_TRUE(startArmed(vesk, QStringLiteral(VESK_BINARY))) << vesk.output().toStdString();
+    ASSERT_TRUE(eventually(showHub, 10)) << vesk.output().toStdString();
+
+    AtspiBus bus;
+    ASSERT_TRUE(bus.connect());
+    std::optional<AtspiAccessible> application = applicationOf(bus, vesk.process().processId());
+    ASSERT_TRUE(application) << "vesk is not on the accessibility bus";
+    std::optional<AtspiAccessible> spoken, written, add;
+    eventually(
+        [&] {
+            // A one-line field is "text" or "entry", after the toolkit's version.
+            spoken =
+                findShowing(bus, *application, "You say…", {ATSPI_ROLE_TEXT, ATSPI_ROLE_ENTRY});
+            written =
+                findShowing(bus, *application, "Vesk writes…", {ATSPI_ROLE_TEXT, ATSPI_ROLE_ENTRY});
+            add = findShowing(bus, *application, "Add", {ATSPI_ROLE_PUSH_BUTTON});
+            return spoken && written && add;
+        },
+        10);
+    ASSERT_TRUE(spoken && written && add) << "the Dictionary section's form is not on screen:\n"
+                                          << describeShowing(bus, *application);
+
+    ASSERT_TRUE(spoken->setTextContents(kSpoken));
+    ASSERT_TRUE(written->setTextContents(kWritten));
+    ASSERT_TRUE(press(bus, *add));
+
+    // A press through the bus is a click a moment later; the entry is saved as it is added, and
+    // the form is emptied for the next one.
+    ASSERT_TRUE(eventually([] { return entryIn(dictionaryFile(), kSpoken).has_value(); }))
+        << vesk.output().toStdString();
+    const QJsonObject added = *entryIn(dictionaryFile(), kSpoken);
+    EXPECT_EQ(added.value("written").toString(), kWritten);
+    EXPECT_FALSE(added.value("isSnippet").toBool());
+    EXPECT_FALSE(added.value("starred").toBool());
+    EXPECT_EQ(spoken->text(0, -1), QString());
+    EXPECT_EQ(written->text(0, -1), QString());
+
+    // Each row's buttons say which entry they act on, and do what a click does.
+    std::optional<AtspiAccessible> star, remove;
+    eventually(
+        [&] {
+            // A button that stays pressed or not: a toggle or check box, after the toolkit.
+            star = findShowing(bus, *application, "Keep “" + kSpoken + "” at the top",
+                               {ATSPI_ROLE_CHECK_BOX, ATSPI_ROLE_TOGGLE_BUTTON});
+            remove = findShowing(bus, *application, "Delete “vesk bien”", {ATSPI_ROLE_PUSH_BUTTON});
+            return star && remove;
+        },
+        10);
+    ASSERT_TRUE(star && remove) << "the rows' buttons are not on the accessibility bus:\n"
+                                << describeShowing(bus, *application);
+    ASSERT_TRUE(press(bus, *star));
+    ASSERT_TRUE(press(bus, *remove));
+    EXPECT_TRUE(eventually([] {
+        const QList<QJsonObject> entries = dictionaryFile();
+        const std::optional<QJsonObject> starred = entryIn(entries, kSpoken);
+        return starred && starred->value("starred").toBool() &&
+               !entryIn(entries, "vesk bien").has_value();
+    })) << dictionaryText().toStdString();
+
+    const QString cleaned = runVesk({"--clean", "we deploy it on " + kSpoken + " tonight"});
+    EXPECT_TRUE(cleaned.contains(kWritten)) << cleaned.toStdString();
+    EXPECT_FALSE(cleaned.contains(kSpoken)) << cleaned.toStdString();
+}
+
+} // namespace
+} // namespace e2e
