@@ -10,6 +10,7 @@
 #include "app/Sound.h"
 #include "audio/Recorder.h"
 #include "base/AppFiles.h"
+#include "base/Executor.h"
 #include "dictionary/WordDictionary.h"
 #include "history/HistoryStore.h"
 #include "hotkey/HotKeyCenter.h"
@@ -44,6 +45,8 @@
 #include "ui/home/HomePane.h"
 #include "ui/hub/HubWindowController.h"
 #include "ui/onboarding/OnboardingWindow.h"
+#include "ui/settings/OutputSettings.h"
+#include "ui/whisper/WhisperCard.h"
 
 #include <QCoreApplication>
 
@@ -247,12 +250,14 @@ QWidget* AppContext::makeHubPane(HubSection section) {
 }
 
 QWidget* AppContext::makeHomePane() {
-    return new HomePane(HomePane::Collaborators{.state = *state_,
-                                                .prefs = *prefs_,
-                                                .history = *history_,
-                                                .permissions = *permissions_,
-                                                .launcher = *applicationLauncher_,
-                                                .clashCheck = {}});
+    auto* home = new HomePane(HomePane::Collaborators{.state = *state_,
+                                                      .prefs = *prefs_,
+                                                      .history = *history_,
+                                                      .permissions = *permissions_,
+                                                      .launcher = *applicationLauncher_,
+                                                      .clashCheck = {}});
+    home->setWhisperCard(makeWhisperCard(true, nullptr));
+    return home;
 }
 
 QWidget* AppContext::makeDictionaryPane() {
@@ -261,6 +266,14 @@ QWidget* AppContext::makeDictionaryPane() {
 
 QWidget* AppContext::makeSettingsPane() {
     return nullptr;
+}
+
+QWidget* AppContext::makeWhisperCard(bool compact, QWidget* parent) {
+    return new WhisperCard(*prefs_, whisper(), compact, parent);
+}
+
+QWidget* AppContext::makeTranslateSettings(QWidget* parent) {
+    return new OutputSettings(*prefs_, translator(), threadPoolExecutor(), parent);
 }
 
 AppState& AppContext::state() {
