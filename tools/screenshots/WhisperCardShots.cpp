@@ -6,8 +6,8 @@
 #include "stt/WhisperModelFolder.h"
 #include "stt/WhisperTranscriber.h"
 #include "ui/brand/Brand.h"
-#include "ui/home/LanguageBanner.h"
 #include "ui/hub/HubView.h"
+#include "ui/hub/HubWindow.h"
 #include "ui/settings/OutputSettings.h"
 #include "ui/style/Card.h"
 #include "ui/style/Style.h"
@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace vesk {
@@ -77,13 +78,13 @@ std::unique_ptr<QWidget> framed(QWidget* content, bool banner, const QString& ti
     outer->addStretch();
     page->setFixedWidth(600);
     page->show();
-    page->adjustSize();
     return page;
 }
 
+// The page as tall as its wrapped texts need at its width.
 void shoot(ShotWriter& writer, const QString& name, QWidget& page) {
     HubWorld::settle();
-    page.adjustSize();
+    page.setFixedHeight(page.layout()->totalHeightForWidth(page.width()));
     HubWorld::settle();
     writer.write(name, page);
 }

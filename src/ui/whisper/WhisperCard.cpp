@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace vesk {
 
@@ -63,16 +64,20 @@ QWidget* block(QWidget* parent) {
     return result;
 }
 
-// A row that keeps its widgets at their natural width, on the leading side, 8 apart.
-QHBoxLayout* row(QWidget* parent, std::initializer_list<QWidget*> widgets) {
+// A row of widgets on the leading side, 8 apart, at their natural width; a wrapping text at its
+// end takes the rest of the width, so it wraps only where the card ends.
+void row(QWidget* parent, std::initializer_list<QWidget*> widgets) {
     auto* layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     for (QWidget* widget : widgets)
         layout->addWidget(widget, 0, Qt::AlignVCenter);
-    layout->addStretch();
+    const auto* text = qobject_cast<const QLabel*>(*std::prev(widgets.end()));
+    if (text && text->wordWrap())
+        layout->setStretch(layout->count() - 1, 1);
+    else
+        layout->addStretch();
     static_cast<QVBoxLayout*>(parent->layout())->addLayout(layout);
-    return layout;
 }
 
 } // namespace
@@ -194,7 +199,9 @@ void WhisperCard::refresh() {
     case Kind::notInstalled: {
         download_->setText(compact_ ? tr("Download Whisper and switch to it")
                                     : tr("Download %1").arg(name));
-        download_->setMinimumWidth(download_->sizeHint().width());
+        // Room around the title, as every button of the Hub has.
+        download_->setMinimumWidth(
+            qMax(72, download_->fontMetrics().horizontalAdvance(download_->text()) + 28));
         const qint64 bytes = WhisperModels::downloadSize(model);
         size_->setText(
             bytes > 0 ? tr("About %1")

@@ -120,6 +120,8 @@ TEST_F(OutputSettingsTest, ShowingAsksForTheTargetsAndMovesThePairOntoThem) {
         {"second gone", kThree, {"es", "it"}, {"es", "en"}, false},
         {"stored pair equal", kThree, {"pt", "pt"}, {"pt", "es"}, false},
         {"only English", {}, {"es", "en"}, {"en", "en"}, true},
+        // English moved onto the second side moves the first off it, to the fallback.
+        {"only English, English first", {}, {"en", "es"}, {"es", "en"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,11 +142,16 @@ TEST_F(OutputSettingsTest, ShowingAsksForTheTargetsAndMovesThePairOntoThem) {
         const QStringList expectedTargets = c.offered.isEmpty() ? QStringList{"en"} : c.offered;
         EXPECT_EQ(shown.targets(), expectedTargets);
         EXPECT_EQ(items(shown.firstPicker()), items(shown.secondPicker()));
-        EXPECT_EQ(shown.firstPicker()->currentData().toString(), c.pair[0]);
-        EXPECT_EQ(shown.secondPicker()->currentData().toString(), c.pair[1]);
+        // Each picker shows its side, or nothing for a language it does not offer.
+        const auto offered = [&](const QString& code) {
+            return shown.targets().contains(code) ? code : QString();
+        };
+        EXPECT_EQ(shown.firstPicker()->currentData().toString(), offered(c.pair[0]));
+        EXPECT_EQ(shown.secondPicker()->currentData().toString(), offered(c.pair[1]));
         EXPECT_EQ(noteShown(), c.note);
-        if (c.offered.isEmpty())
+        if (c.offered.isEmpty()) {
             EXPECT_EQ(items(shown.firstPicker()), QStringList{"English"});
+        }
         section.reset();
     }
 }

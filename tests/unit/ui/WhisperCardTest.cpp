@@ -175,8 +175,9 @@ TEST_F(WhisperCardTest, EachStateShowsItsTextsInBothForms) {
         EXPECT_EQ(full->shownTexts(), c.full);
         const bool downloading = c.state.kind == State::Kind::downloading;
         EXPECT_EQ(shown(full->progressBar(), full.get()), downloading);
-        if (c.state.kind == State::Kind::failed)
+        if (c.state.kind == State::Kind::failed) {
             EXPECT_EQ(full->failureLabel()->palette().color(QPalette::WindowText), Brand::danger());
+        }
         compact.reset();
         full.reset();
         whisper.reset();
