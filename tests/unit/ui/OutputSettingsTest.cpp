@@ -244,6 +244,23 @@ TEST_F(OutputSettingsTest, UsualSpeechFollowsThePairAndAnyWayOfChoosingWritesIt)
     EXPECT_TRUE(shown.usualSpeechButton(UsualSpeech::languageA)->isChecked());
 }
 
+TEST_F(OutputSettingsTest, TabGoesThroughThePickersThenTheOptionsAndEachHasAName) {
+    offer(kThree);
+    OutputSettings& shown = showSection();
+    answer();
+    shown.firstPicker()->setFocus();
+    QTest::keyClick(shown.firstPicker(), Qt::Key_Tab);
+    EXPECT_EQ(shown.focusWidget(), shown.secondPicker());
+    QTest::keyClick(shown.secondPicker(), Qt::Key_Tab);
+    EXPECT_EQ(shown.focusWidget(), shown.usualSpeechButton(UsualSpeech::languageA));
+    for (QWidget* control : {static_cast<QWidget*>(shown.firstPicker()),
+                             static_cast<QWidget*>(shown.secondPicker())}) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty());
+    }
+}
+
 TEST_F(OutputSettingsTest, AnAnswerForAShowingThatIsOverIsDropped) {
     offer(kThree);
     prefs.setPairA("fr");
