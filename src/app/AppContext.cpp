@@ -10,6 +10,7 @@
 #include "app/Sound.h"
 #include "audio/Recorder.h"
 #include "base/AppFiles.h"
+#include "base/Executor.h"
 #include "dictionary/WordDictionary.h"
 #include "history/HistoryStore.h"
 #include "hotkey/HotKeyCenter.h"
@@ -46,6 +47,8 @@
 #include "ui/hub/HubWindowController.h"
 #include "ui/onboarding/OnboardingWindow.h"
 #include "ui/settings/MicrophoneSettings.h"
+#include "ui/settings/OutputSettings.h"
+#include "ui/whisper/WhisperCard.h"
 
 #include <QCoreApplication>
 
@@ -249,7 +252,7 @@ QWidget* AppContext::makeHubPane(HubSection section) {
 }
 
 QWidget* AppContext::makeHomePane() {
-    return new HomePane(
+    auto* home = new HomePane(
         HomePane::Collaborators{.state = *state_,
                                 .prefs = *prefs_,
                                 .history = *history_,
@@ -257,6 +260,8 @@ QWidget* AppContext::makeHomePane() {
                                 .launcher = *applicationLauncher_,
                                 .clashCheck = {},
                                 .showWalkthrough = [this] { onboarding().present(); }});
+    home->setWhisperCard(makeWhisperCard(true, nullptr));
+    return home;
 }
 
 QWidget* AppContext::makeDictionaryPane() {
@@ -270,6 +275,14 @@ QWidget* AppContext::makeSettingsPane() {
 QWidget* AppContext::makeMicrophoneSettings(QWidget* parent) {
     return new MicrophoneSettings(
         MicrophoneSettings::Collaborators{*prefs_, *state_, audioInput(), *scheduler_}, parent);
+}
+
+QWidget* AppContext::makeWhisperCard(bool compact, QWidget* parent) {
+    return new WhisperCard(*prefs_, whisper(), compact, parent);
+}
+
+QWidget* AppContext::makeTranslateSettings(QWidget* parent) {
+    return new OutputSettings(*prefs_, translator(), threadPoolExecutor(), parent);
 }
 
 AppState& AppContext::state() {

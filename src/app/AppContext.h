@@ -134,6 +134,10 @@ class AppContext {
     QWidget* makeSettingsPane();
     // The Settings pane's Microphone section: the input picker and its live level.
     QWidget* makeMicrophoneSettings(QWidget* parent);
+    // The card that offers the Whisper engine (compact: for the Home pane's language banner)
+    // and the Translate section's content; each fits a pane's std::function<QWidget*(QWidget*)>.
+    QWidget* makeWhisperCard(bool compact, QWidget* parent);
+    QWidget* makeTranslateSettings(QWidget* parent);
 
     std::unique_ptr<QtScheduler> scheduler_;
     std::unique_ptr<QSettingsStore> settingsStore_;

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 namespace vesk::whisper {
 
 namespace {
@@ -24,6 +26,7 @@ constexpr Size kSizes[] = {
 
 struct Entry {
     std::string name;
+    int fileMb;
     int peakMb;
 };
 
@@ -34,10 +37,14 @@ std::vector<Entry> catalog() {
             if (!variant.empty() && !size.hasEnglish)
                 continue;
             const std::string base = "ggml-" + std::string(size.name) + std::string(variant);
-            entries.push_back({base, size.f16FileMb + size.workingMb});
-            if (size.hasQ5_1)
-                entries.push_back({base + "-q5_1", size.f16FileMb * 35 / 100 + size.workingMb});
-            entries.push_back({base + "-q8_0", size.f16FileMb * 53 / 100 + size.workingMb});
+            // Quantised copies hold about 35 % (q5_1) and 53 % (q8_0) of the f16 bytes.
+            for (const auto& [suffix, percent] :
+                 {std::pair<std::string_view, int>{"", 100}, {"-q5_1", 35}, {"-q8_0", 53}}) {
+                if (suffix == "-q5_1" && !size.hasQ5_1)
+                    continue;
+                const int fileMb = size.f16FileMb * percent / 100;
+                entries.push_back({base + std::string(suffix), fileMb, fileMb + size.workingMb});
+            }
         }
     }
     return entries;
@@ -70,6 +77,14 @@ int expectedPeakMemoryMb(std::string_view modelName) {
     for (const Entry& entry : catalog()) {
         if (entry.name == modelName)
             return entry.peakMb;
+    }
+    return 0;
+}
+
+int downloadSizeMb(std::string_view modelName) {
+    for (const Entry& entry : catalog()) {
+        if (entry.name == modelName)
+            return entry.fileMb;
     }
     return 0;
 }

@@ -14,6 +14,9 @@ namespace vesk {
 class FakeWhisperEngine final : public WhisperEngine {
   public:
     std::vector<double> progressSteps{0.25, 0.75, 1.0};
+    // Called after each progress report while the download still runs, so a test can look at
+    // what the reports did in between.
+    std::function<void(double)> afterProgress;
     std::optional<whisper::Error> downloadError;
     std::optional<whisper::Error> loadError;
     std::vector<whisper::SegmentResult> segments;
@@ -28,8 +31,11 @@ class FakeWhisperEngine final : public WhisperEngine {
                                       const std::function<void(double)>& progress,
                                       const std::function<bool()>&) override {
         ++downloads;
-        for (const double fraction : progressSteps)
+        for (const double fraction : progressSteps) {
             progress(fraction);
+            if (afterProgress)
+                afterProgress(fraction);
+        }
         if (downloadError)
             return *downloadError;
         const QString folder = WhisperModelFolder::path(base, model);

@@ -12,5 +12,6 @@ void renderHomeShots(ShotWriter& writer);
 void renderDictionaryShots(ShotWriter& writer);
 void renderOnboardingShots(ShotWriter& writer);
 void renderMicrophoneShots(ShotWriter& writer);
+void renderWhisperCardShots(ShotWriter& writer);
 
 } // namespace vesk

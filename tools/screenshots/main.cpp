@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
         vesk::renderDictionaryShots(writer);
         vesk::renderOnboardingShots(writer);
         vesk::renderMicrophoneShots(writer);
+        vesk::renderWhisperCardShots(writer);
     }
     return writer.failed() == 0 && writer.written() > 0 ? 0 : 1;
 }

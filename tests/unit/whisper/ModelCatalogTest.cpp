@@ -32,3 +32,17 @@ TEST(ModelCatalog, SupportedListAndMemoryBasedDisabledList) {
     EXPECT_FALSE(contains(small.disabled, "ggml-base"));
     EXPECT_FALSE(contains(small.disabled, "ggml-small"));
 }
+
+TEST(ModelCatalog, DownloadSizeFollowsTheWeightsOfEachCopy) {
+    const int base = downloadSizeMb("ggml-base");
+    EXPECT_GT(base, 100);
+    EXPECT_EQ(downloadSizeMb("ggml-base.en"), base);
+    EXPECT_LT(downloadSizeMb("ggml-base-q5_1"), downloadSizeMb("ggml-base-q8_0"));
+    EXPECT_LT(downloadSizeMb("ggml-base-q8_0"), base);
+    EXPECT_GT(downloadSizeMb("ggml-large-v3-turbo"), downloadSizeMb("ggml-medium-q8_0"));
+    // Every offered model has a size; a name the engine does not know has none.
+    for (const std::string& name : recommendedModels(0).supported)
+        EXPECT_GT(downloadSizeMb(name), 0) << name;
+    EXPECT_EQ(downloadSizeMb("ggml-huge"), 0);
+    EXPECT_EQ(downloadSizeMb(""), 0);
+}
