@@ -89,7 +89,7 @@ TEST_F(UiLanguageTest, HistoryDatesAreAbbreviatedInTheLocalesWordsAndOrder) {
         {"en_US", "Jan 5, 2026, 3:04 PM"},
         {"en_GB", "5 Jan 2026, 15:04"},
         {"es_ES", "5 ene 2026, 15:04"},
-        {"es_CO", "5 ene 2026, 3:04 p. m."},
+        {"es_CO", "5 ene 2026, 3:04 p.\u00a0m."}, // a no-break space, as Qt writes it
         {"ja_JP", "2026/01/05, 15:04"},
         // clang-format on
     };
