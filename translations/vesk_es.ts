@@ -303,7 +303,7 @@
     </message>
     <message>
         <source>The audio server went away: %1.</source>
-        <translation>El servidor de audio desapareció: %1.</translation>
+        <translation>Se perdió la conexión con el servidor de audio: %1.</translation>
     </message>
 </context>
 <context>
@@ -346,7 +346,7 @@
     <message>
         <source>This computer has no offline speech model for %1. Add it in ~/.local/share/Vesk/speech-models (English: install pocketsphinx-en-us). Vesk will not upload your audio instead.</source>
         <extracomment>%1: the names of the languages, joined by &quot; or &quot;.</extracomment>
-        <translation>Este equipo no tiene ningún modelo de voz sin conexión para %1. Añádelo en ~/.local/share/Vesk/speech-models (inglés: instala pocketsphinx-en-us). Vesk no subirá tu audio a ninguna parte en su lugar.</translation>
+        <translation>Este equipo no tiene ningún modelo de voz sin conexión para %1. Añádelo en ~/.local/share/Vesk/speech-models (inglés: instala pocketsphinx-en-us). Vesk no enviará tu audio a ningún servidor como alternativa.</translation>
     </message>
     <message>
         <source> or </source>
@@ -377,7 +377,7 @@
     </message>
     <message>
         <source>English output needs the on-device model. Transcribe still works.</source>
-        <translation>Escribir en inglés necesita el modelo local. Transcribir sigue funcionando.</translation>
+        <translation>Para escribir en inglés hace falta el modelo local. Transcribir sigue funcionando.</translation>
     </message>
 </context>
 <context>
@@ -407,11 +407,11 @@
     </message>
     <message>
         <source>The microphone went away. Writing what it heard…</source>
-        <translation>El micrófono desapareció. Escribiendo lo que oyó…</translation>
+        <translation>Se desconectó el micrófono. Escribiendo lo que oyó…</translation>
     </message>
     <message>
         <source>No sound reached the microphone. Check the input in Settings.</source>
-        <translation>No llegó sonido al micrófono. Revisa la entrada en Ajustes.</translation>
+        <translation>No llegó ningún sonido al micrófono. Revisa la entrada en Ajustes.</translation>
     </message>
     <message>
         <source>Ready.</source>
@@ -435,7 +435,7 @@
     </message>
     <message>
         <source>Could not reach the text field. Click into it and try again.</source>
-        <translation>No se pudo llegar al campo de texto. Haz clic en él e inténtalo de nuevo.</translation>
+        <translation>No se pudo acceder al campo de texto. Haz clic en él e inténtalo de nuevo.</translation>
     </message>
     <message>
         <source>No transcript yet.</source>
@@ -443,7 +443,7 @@
     </message>
     <message>
         <source>Could not reach the text field.</source>
-        <translation>No se pudo llegar al campo de texto.</translation>
+        <translation>No se pudo acceder al campo de texto.</translation>
     </message>
 </context>
 <context>
