@@ -19,8 +19,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # The libraries vesk links decide the dependencies (dpkg-shlibdeps); what it only runs or reads
-# (the English speech model, the sounds, the translation pairs) is recommended.
+# (the English speech model, the sounds, the translation pairs, Qt's own texts in Spanish) is
+# recommended.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "pocketsphinx-en-us, libcanberra-pulse, sound-theme-freedesktop, at-spi2-core, apertium, apertium-eng-spa, apertium-es-pt, apertium-fr-es, apertium-spa-ita")
+    "pocketsphinx-en-us, libcanberra-pulse, sound-theme-freedesktop, at-spi2-core, apertium, apertium-eng-spa, apertium-es-pt, apertium-fr-es, apertium-spa-ita, qt6-translations-l10n")
 include(CPack)

@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/DictationService.h"
 #include "app/QuitSignals.h"
+#include "ui/language/UiLanguage.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -64,6 +65,10 @@ int main(int argc, char** argv) {
                "with vesk --begin/--end.";
         break;
     }
+
+    // The windows speak the desktop's language where Vesk has it; before anything makes a text.
+    UiLanguage language;
+    qCInfo(lcApp).noquote() << "Language of the windows:" << language.chooseForDesktop();
 
     AppContext context;
     AppDelegate delegate(context, request.verbose);

@@ -17,8 +17,9 @@ namespace vesk {
 QString Recorder::RecorderError::description() const {
     switch (kind_) {
     case Kind::engineFailed:
-        return QCoreApplication::translate("Recorder", "Could not start the microphone. ") +
-               detail_;
+        //: %1: why, as the audio server says it.
+        return QCoreApplication::translate("Recorder", "Could not start the microphone. %1")
+            .arg(detail_);
     case Kind::noInputDevice:
         return QCoreApplication::translate("Recorder", "No microphone input is available.");
     case Kind::formatUnstable:

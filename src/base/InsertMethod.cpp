@@ -6,9 +6,10 @@ namespace vesk::InsertMethods {
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("InsertMethod", text);
-}
+// This file's texts, under the context the catalogue knows them by.
+struct Texts {
+    Q_DECLARE_TR_FUNCTIONS(InsertMethod)
+};
 
 } // namespace
 
@@ -29,20 +30,20 @@ QString status(InsertMethod method, qsizetype count, const std::optional<QString
     if (target) {
         switch (method) {
         case InsertMethod::accessibility:
-            return tr("%1 characters inserted in %2.").arg(n, *target);
+            return Texts::tr("%1 characters inserted in %2.").arg(n, *target);
         case InsertMethod::typed:
-            return tr("%1 characters typed in %2.").arg(n, *target);
+            return Texts::tr("%1 characters typed in %2.").arg(n, *target);
         case InsertMethod::clipboard:
-            return tr("%1 characters pasted in %2.").arg(n, *target);
+            return Texts::tr("%1 characters pasted in %2.").arg(n, *target);
         }
     }
     switch (method) {
     case InsertMethod::accessibility:
-        return tr("%1 characters inserted.").arg(n);
+        return Texts::tr("%1 characters inserted.").arg(n);
     case InsertMethod::typed:
-        return tr("%1 characters typed.").arg(n);
+        return Texts::tr("%1 characters typed.").arg(n);
     case InsertMethod::clipboard:
-        return tr("%1 characters pasted.").arg(n);
+        return Texts::tr("%1 characters pasted.").arg(n);
     }
     return QString();
 }
@@ -50,11 +51,11 @@ QString status(InsertMethod method, qsizetype count, const std::optional<QString
 QString lastTranscriptStatus(InsertMethod method) {
     switch (method) {
     case InsertMethod::accessibility:
-        return tr("Last transcript inserted.");
+        return Texts::tr("Last transcript inserted.");
     case InsertMethod::typed:
-        return tr("Last transcript typed.");
+        return Texts::tr("Last transcript typed.");
     case InsertMethod::clipboard:
-        return tr("Last transcript pasted.");
+        return Texts::tr("Last transcript pasted.");
     }
     return QString();
 }

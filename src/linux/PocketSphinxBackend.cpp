@@ -1,9 +1,9 @@
 #include "linux/PocketSphinxBackend.h"
 
-#include "platform/LocaleIdentifier.h"
 #include "linux/PocketSphinxModel.h"
 #include "linux/PocketSphinxStream.h"
 #include "linux/SpeechAudioReader.h"
+#include "platform/LocaleIdentifier.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,9 +20,10 @@ namespace vesk {
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("PocketSphinxBackend", text);
-}
+// This file's texts, under the context the catalogue knows them by.
+struct Texts {
+    Q_DECLARE_TR_FUNCTIONS(PocketSphinxBackend)
+};
 
 std::vector<std::int16_t> builtInWarmUpClip() {
     QFile file(QStringLiteral(":/vesk/speech/warmup-16k.raw"));
@@ -162,7 +163,7 @@ class Recognizer final : public SpeechRecognizer {
         auto task = std::make_shared<Task>();
         if (!files_) {
             handler(SpeechTaskReport::failure(
-                tr("No offline speech model for %1 is installed.").arg(locale_)));
+                Texts::tr("No offline speech model for %1 is installed.").arg(locale_)));
             return task;
         }
         // Contextual strings and punctuation have no PocketSphinx counterpart: the vocabulary
@@ -170,7 +171,7 @@ class Recognizer final : public SpeechRecognizer {
         PocketSphinxModel* model = &state_->model(locale_, *files_);
         model->enqueue([model, task, path = request.filePath, handler = std::move(handler)] {
             if (task->isCancelled()) {
-                handler(SpeechTaskReport::failure(tr("Recognition was cancelled.")));
+                handler(SpeechTaskReport::failure(Texts::tr("Recognition was cancelled.")));
                 return;
             }
             // The file first: a bad recording is reported without waiting for a model to load.

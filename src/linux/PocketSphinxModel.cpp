@@ -15,9 +15,10 @@ namespace vesk {
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("PocketSphinxModel", text);
-}
+// This file's texts, under the context the catalogue knows them by.
+struct Texts {
+    Q_DECLARE_TR_FUNCTIONS(PocketSphinxModel)
+};
 
 // sphinxbase keeps its logging and parts of its set-up in process-wide variables: silence the
 // log once and create one decoder at a time. Decoding itself runs in parallel.
@@ -134,7 +135,7 @@ QString PocketSphinxModel::ensureLoaded() {
         }
     }
     if (!decoder_)
-        return tr("The speech model for %1 could not be loaded.").arg(locale_);
+        return Texts::tr("The speech model for %1 could not be loaded.").arg(locale_);
 
     // The decoder adapts to the channel as it hears speech; its very first utterance comes out
     // much worse than the same audio decoded again. A short clip gets that over with now.

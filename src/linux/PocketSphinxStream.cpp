@@ -10,9 +10,10 @@
 namespace vesk {
 
 namespace {
-QString tr(const char* text) {
-    return QCoreApplication::translate("PocketSphinxStream", text);
-}
+// This file's texts, under the context the catalogue knows them by.
+struct Texts {
+    Q_DECLARE_TR_FUNCTIONS(PocketSphinxStream)
+};
 } // namespace
 
 PocketSphinxStream::PocketSphinxStream(PocketSphinxModel& model, double maximumBacklogSeconds,
@@ -108,7 +109,8 @@ void PocketSphinxStream::finish(SpeechReportHandler handler) {
             if (handler)
                 handler(SpeechTaskReport::failure(
                     self->loadError_.isEmpty()
-                        ? tr("Live recognition fell behind or failed; the recording is used.")
+                        ? Texts::tr(
+                              "Live recognition fell behind or failed; the recording is used.")
                         : self->loadError_));
             return;
         }

@@ -2,6 +2,8 @@
 
 #include "linux/PulseLoopLock.h"
 
+#include <QCoreApplication>
+
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <pulse/stream.h>
@@ -33,7 +35,8 @@ bool PulseAudioCapture::start(QString* error) {
     PulseLoopLock lock(mainloop_);
     if (!stream_ || pa_stream_get_state(stream_) != PA_STREAM_READY) {
         if (error)
-            *error = QStringLiteral("The input device is no longer available.");
+            *error = QCoreApplication::translate("PulseAudioCapture",
+                                                 "The input device is no longer available.");
         return false;
     }
     struct Done {

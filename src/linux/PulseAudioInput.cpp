@@ -3,6 +3,8 @@
 #include "linux/PulseAudioCapture.h"
 #include "linux/PulseLoopLock.h"
 
+#include <QCoreApplication>
+
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <pulse/introspect.h>
@@ -25,6 +27,11 @@ void waitFor(pa_threaded_mainloop* loop, pa_operation* op) {
         pa_threaded_mainloop_wait(loop);
     pa_operation_unref(op);
 }
+
+// Shown in the status line when the microphone cannot start.
+struct Texts {
+    Q_DECLARE_TR_FUNCTIONS(PulseAudioInput)
+};
 
 QString errorText(pa_context* context) {
     return QString::fromUtf8(pa_strerror(pa_context_errno(context)));
@@ -84,7 +91,7 @@ QString PulseAudioInput::connectLocked() {
     context_ = pa_context_new(pa_threaded_mainloop_get_api(mainloop_), "Vesk");
     contextReady_ = false;
     if (!context_)
-        return QStringLiteral("Could not reach the audio server.");
+        return Texts::tr("Could not reach the audio server.");
     pa_context_set_state_callback(
         context_,
         [](pa_context* context, void* self) {
@@ -102,7 +109,7 @@ QString PulseAudioInput::connectLocked() {
         this);
     // No autospawn: a command-line check must report a missing server, not start one.
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-        return QStringLiteral("Could not reach the audio server: ") + errorText(context_) + ".";
+        return Texts::tr("Could not reach the audio server: %1.").arg(errorText(context_));
     for (;;) {
         const pa_context_state_t state = pa_context_get_state(context_);
         if (state == PA_CONTEXT_READY) {
@@ -111,7 +118,7 @@ QString PulseAudioInput::connectLocked() {
             return {};
         }
         if (!PA_CONTEXT_IS_GOOD(state))
-            return QStringLiteral("Could not reach the audio server: ") + errorText(context_) + ".";
+            return Texts::tr("Could not reach the audio server: %1.").arg(errorText(context_));
         pa_threaded_mainloop_wait(mainloop_);
     }
 }
@@ -202,7 +209,7 @@ AudioSourceList PulseAudioInput::sources() {
                            },
                            &query));
     if (pa_context_get_state(context_) != PA_CONTEXT_READY)
-        list.error = QStringLiteral("The audio server went away: ") + errorText(context_) + ".";
+        list.error = Texts::tr("The audio server went away: %1.").arg(errorText(context_));
     list.sources = std::move(query.sources);
     return list;
 }

@@ -11,9 +11,10 @@ namespace vesk {
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("SpeechAudioReader", text);
-}
+// This file's texts, under the context the catalogue knows them by.
+struct Texts {
+    Q_DECLARE_TR_FUNCTIONS(SpeechAudioReader)
+};
 
 } // namespace
 
@@ -24,13 +25,13 @@ SpeechAudioReader::Audio SpeechAudioReader::readMono16k(const QString& path) {
     case AudioFileReader::Failure::none:
         break;
     case AudioFileReader::Failure::cannotOpen:
-        audio.error = tr("The recording could not be read (%1).").arg(read.detail);
+        audio.error = Texts::tr("The recording could not be read (%1).").arg(read.detail);
         return audio;
     case AudioFileReader::Failure::corrupt:
-        audio.error = tr("The recording is damaged (%1).").arg(read.detail);
+        audio.error = Texts::tr("The recording is damaged (%1).").arg(read.detail);
         return audio;
     case AudioFileReader::Failure::conversion:
-        audio.error = tr("The recording could not be converted (%1).").arg(read.detail);
+        audio.error = Texts::tr("The recording could not be converted (%1).").arg(read.detail);
         return audio;
     }
     const std::vector<float>& samples = read.samples;

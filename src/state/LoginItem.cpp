@@ -73,7 +73,9 @@ bool LoginItem::set(bool wanted) {
 
 bool LoginItem::fail(const QString& reason) {
     state_.setStatus(
-        QCoreApplication::translate("LoginItem", "Could not change Launch at login: ") + reason);
+        //: %1: why, as the system says it.
+        QCoreApplication::translate("LoginItem", "Could not change Launch at login: %1")
+            .arg(reason));
     return false;
 }
 

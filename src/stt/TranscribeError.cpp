@@ -7,9 +7,10 @@
 namespace vesk {
 
 namespace {
-QString tr(const char* text) {
-    return QCoreApplication::translate("SpeechTranscriber", text);
-}
+// This file's texts, under the context the catalogue knows them by.
+struct Texts {
+    Q_DECLARE_TR_FUNCTIONS(SpeechTranscriber)
+};
 } // namespace
 
 TranscribeError TranscribeError::noModelInstalled(QStringList locales) {
@@ -31,16 +32,19 @@ QString TranscribeError::description() const {
         QStringList names;
         for (const QString& locale : locales_)
             names << LocaleNames::displayName(locale);
-        return tr("This computer has no offline speech model for ") + names.join(tr(" or ")) +
-               tr(". Add it in ~/.local/share/Vesk/speech-models (English: install "
-                  "pocketsphinx-en-us). Vesk will not upload your audio instead.");
+        //: %1: the names of the languages, joined by " or ".
+        return Texts::tr("This computer has no offline speech model for %1. Add it in "
+                         "~/.local/share/Vesk/speech-models (English: install "
+                         "pocketsphinx-en-us). Vesk will not upload your audio instead.")
+            .arg(names.join(Texts::tr(" or ")));
     }
     case Kind::failed:
         return message_;
     case Kind::notAuthorized:
-        return tr("Speech Recognition is not allowed. Grant it in the system's privacy settings.");
+        return Texts::tr(
+            "Speech Recognition is not allowed. Grant it in the system's privacy settings.");
     case Kind::empty:
-        return tr("Nothing was recognised.");
+        return Texts::tr("Nothing was recognised.");
     }
     return message_;
 }

@@ -9,10 +9,9 @@ namespace vesk {
 QString VeskSpeechError::errorDescription() const {
     switch (kind_) {
     case Kind::translationUnavailable:
-        // Two fixed pieces around the language's own name, so translators never see the name.
-        return QCoreApplication::translate("VeskSpeechError", "Can't write ") +
-               Languages::displayName(target_) +
-               QCoreApplication::translate("VeskSpeechError", " on this computer.");
+        //: %1: the language's own name, such as Français.
+        return QCoreApplication::translate("VeskSpeechError", "Can't write %1 on this computer.")
+            .arg(Languages::displayName(target_));
     case Kind::translationRequiresWhisper:
         return QCoreApplication::translate(
             "VeskSpeechError", "English output needs the on-device model. Transcribe still works.");

@@ -7,6 +7,7 @@
 #include "ui/hub/HubView.h"
 #include "ui/hub/HubWindow.h"
 
+#include <QCoreApplication>
 #include <QEnterEvent>
 #include <QLabel>
 
@@ -53,7 +54,8 @@ void renderHomeShots(ShotWriter& writer) {
         hub->show(HubSection::home);
         world.languages.finishScan();
         addHistory(*world.history);
-        world.state->setPhase(Phase::recording, QStringLiteral("Listening…"));
+        world.state->setPhase(Phase::recording, QCoreApplication::translate(
+                                                    "vesk::DictationController", "Listening…"));
         HubWorld::settle();
         HistoryRow* newest = homeOf(*hub)->historyList()->rows().first();
         QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
@@ -80,7 +82,8 @@ void renderHomeShots(ShotWriter& writer) {
         world.prefs->setLocaleID(QStringLiteral("de-DE"));
         world.prefs->setHotKey(HotKeyChoice::fn);
         world.grant(true, true, true);
-        world.state->fail(QStringLiteral("No microphone input is available."));
+        world.state->fail(
+            QCoreApplication::translate("Recorder", "No microphone input is available."));
         HubWorld::settle();
         writer.write(QStringLiteral("home-error-no-language"), *hub->window());
     }

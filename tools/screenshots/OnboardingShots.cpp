@@ -1,6 +1,7 @@
 #include "HubWorld.h"
 #include "ShotWriter.h"
 #include "Shots.h"
+#include "base/InsertMethod.h"
 
 #include "ui/onboarding/OnboardingWindow.h"
 
@@ -43,7 +44,9 @@ void renderOnboardingShots(ShotWriter& writer) {
     shoot(3, QStringLiteral("onboarding-3-granted"));
     window.tryItField()->setPlainText(
         QStringLiteral("Hello from my first dictation. It landed right here."));
-    world.state->setStatus(QStringLiteral("Inserted via accessibility."));
+    // The status line of a dictation written there, in the language of the pass.
+    world.state->setStatus(
+        InsertMethods::status(InsertMethod::accessibility, 52, QStringLiteral("Vesk")));
     shoot(4, QStringLiteral("onboarding-4"));
 }
 

@@ -77,7 +77,8 @@ QImage ShotWriter::backdrop(QSize size) const {
 }
 
 bool ShotWriter::write(const QString& name, const QImage& image) {
-    const QString path = QStringLiteral("%1/%2-%3.png").arg(folder_, name, themeName());
+    const QString path =
+        QStringLiteral("%1/%2-%3-%4.png").arg(folder_, name, themeName(), language_);
     const bool ok = !image.isNull() && image.save(path);
     QTextStream(ok ? stdout : stderr) << (ok ? "wrote " : "could not write ") << path << "\n";
     ok ? ++written_ : ++failed_;

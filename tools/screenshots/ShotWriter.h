@@ -25,7 +25,10 @@ class ShotWriter {
     // What lies behind a floating window: a calm stand-in for a desktop of the theme.
     QImage backdrop(QSize size) const;
 
-    // Writes `image` as NAME-THEME.png; false (and a message) when it could not.
+    // The language the windows are drawn in ("en", "es"), the last part of each file's name.
+    void setLanguage(QString language) { language_ = std::move(language); }
+
+    // Writes `image` as NAME-THEME-LANGUAGE.png; false (and a message) when it could not.
     bool write(const QString& name, const QImage& image);
     // The widget as it draws itself now.
     bool write(const QString& name, QWidget& widget);
@@ -38,6 +41,7 @@ class ShotWriter {
   private:
     QString folder_;
     Theme theme_ = Theme::light;
+    QString language_ = QStringLiteral("en");
     int written_ = 0;
     int failed_ = 0;
 };

@@ -1,7 +1,9 @@
-// Renders Vesk's windows in their main states, light and dark, to PNG files for people to look
-// at: vesk-screenshots [FOLDER] (default: screenshots/ in the current folder).
+// Renders Vesk's windows in their main states, light and dark, in English and in Spanish, to PNG
+// files for people to look at: vesk-screenshots [FOLDER] (default: screenshots/ in the current
+// folder).
 #include "ShotWriter.h"
 #include "Shots.h"
+#include "ui/language/UiLanguage.h"
 
 #include <QApplication>
 
@@ -14,16 +16,21 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("Vesk"));
     const QStringList arguments = QCoreApplication::arguments();
     vesk::ShotWriter writer(arguments.size() > 1 ? arguments.at(1) : QStringLiteral("screenshots"));
-    for (const auto theme : {vesk::ShotWriter::Theme::light, vesk::ShotWriter::Theme::dark}) {
-        writer.setTheme(theme);
-        vesk::renderBarShots(writer);
-        vesk::renderTrayShots(writer);
-        vesk::renderHubShots(writer);
-        vesk::renderHomeShots(writer);
-        vesk::renderDictionaryShots(writer);
-        vesk::renderOnboardingShots(writer);
-        vesk::renderMicrophoneShots(writer);
-        vesk::renderWhisperCardShots(writer);
+    vesk::UiLanguage language;
+    for (const auto* locale : {"en_US", "es_CO"}) {
+        // Every window is made anew for each pass, so it takes the language chosen here.
+        writer.setLanguage(language.choose(QLocale(QString::fromLatin1(locale))));
+        for (const auto theme : {vesk::ShotWriter::Theme::light, vesk::ShotWriter::Theme::dark}) {
+            writer.setTheme(theme);
+            vesk::renderBarShots(writer);
+            vesk::renderTrayShots(writer);
+            vesk::renderHubShots(writer);
+            vesk::renderHomeShots(writer);
+            vesk::renderDictionaryShots(writer);
+            vesk::renderOnboardingShots(writer);
+            vesk::renderMicrophoneShots(writer);
+            vesk::renderWhisperCardShots(writer);
+        }
     }
     return writer.failed() == 0 && writer.written() > 0 ? 0 : 1;
 }

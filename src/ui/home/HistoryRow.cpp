@@ -106,13 +106,22 @@ HistoryRow::HistoryRow(const HistoryItem& item, HistoryStore& history, QWidget* 
     connect(delete_, &QToolButton::clicked, this, [this, &history] { history.remove(item_); });
 }
 
-QString HistoryRow::dateText(const HistoryItem& item) {
+QString HistoryRow::dateText(const HistoryItem& item, const QLocale& locale) {
     const QDateTime local = item.dateTime().toLocalTime();
-    const QLocale locale;
-    // The locale's short time, without seconds where a locale's short form has them.
+    // Qt has no medium date: the month abbreviated, in the order of the locale's short dates
+    // (day first, or month first as in the United States); where the year comes first, as in
+    // Japanese, the short date itself, since a name of the month does not read there.
+    const QString order = locale.dateFormat(QLocale::ShortFormat);
+    const QString date = order.startsWith(QLatin1Char('y'))   ? order
+                         : order.startsWith(QLatin1Char('d')) ? QStringLiteral("d MMM yyyy")
+                                                              : QStringLiteral("MMM d, yyyy");
+    // The locale's short time, without seconds where a locale's short form has them. Qt's "AP"
+    // writes "a. m." upper case; "ap" keeps the locale's own lower case.
     QString time = locale.timeFormat(QLocale::ShortFormat);
     time.remove(QRegularExpression(QStringLiteral("[:.]ss")));
-    return locale.toString(local.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(", ") +
+    if (locale.amText() == locale.amText().toLower())
+        time.replace(QStringLiteral("AP"), QStringLiteral("ap"));
+    return locale.toString(local.date(), date) + QStringLiteral(", ") +
            locale.toString(local.time(), time);
 }
 

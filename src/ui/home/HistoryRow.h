@@ -4,6 +4,7 @@
 #include "ui/style/Card.h"
 
 #include <QEnterEvent>
+#include <QLocale>
 
 class QLabel;
 class QToolButton;
@@ -30,8 +31,9 @@ class HistoryRow : public Card {
     // Nothing for an item without a target language.
     QLabel* badge() const { return badge_; }
 
-    // "Jan 5, 2026, 3:04 PM" in the user's locale.
-    static QString dateText(const HistoryItem& item);
+    // The date abbreviated and the time short, in the locale's words and order: "Jan 5, 2026,
+    // 3:04 PM" in English (United States), "5 ene 2026, 15:04" in Spanish (Spain).
+    static QString dateText(const HistoryItem& item, const QLocale& locale = QLocale());
 
   protected:
     void enterEvent(QEnterEvent* event) override;

@@ -8,9 +8,10 @@ namespace vesk::OnboardingSteps {
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("OnboardingSteps", text);
-}
+// This file's texts, under the context the catalogue knows them by.
+struct Texts {
+    Q_DECLARE_TR_FUNCTIONS(OnboardingSteps)
+};
 
 } // namespace
 
@@ -19,13 +20,13 @@ QString title(int step) {
     case 0:
         return QStringLiteral("Vesk bien.");
     case 1:
-        return tr("Microphone");
+        return Texts::tr("Microphone");
     case 2:
-        return tr("Speech Recognition");
+        return Texts::tr("Speech Recognition");
     case 3:
-        return tr("Accessibility");
+        return Texts::tr("Accessibility");
     case 4:
-        return tr("Try it");
+        return Texts::tr("Try it");
     }
     return QString();
 }
@@ -34,22 +35,25 @@ QString body(int step, HotKeyChoice holdKey) {
     const QString key = holdKey.shortTitle();
     switch (step) {
     case 0:
-        return tr("Speak into any app. Hold %1, say what you mean, let go. Vesk writes it where "
-                  "your caret already is.")
+        return Texts::tr(
+                   "Speak into any app. Hold %1, say what you mean, let go. Vesk writes it where "
+                   "your caret already is.")
                    .arg(key) +
-               QStringLiteral("\n\n") + tr("Free. Unlimited. Nothing leaves this computer.");
+               QStringLiteral("\n\n") + Texts::tr("Free. Unlimited. Nothing leaves this computer.");
     case 1:
-        return tr("Vesk listens only while you hold the hotkey. It records from the sound "
-                  "server's default input, so a microphone must be connected and chosen in the "
-                  "Sound Settings.");
+        return Texts::tr(
+            "Vesk listens only while you hold the hotkey. It records from the sound "
+            "server's default input, so a microphone must be connected and chosen in the "
+            "Sound Settings.");
     case 2:
-        return tr("Vesk turns speech into text on this computer. Audio is not uploaded.");
+        return Texts::tr("Vesk turns speech into text on this computer. Audio is not uploaded.");
     case 3:
-        return tr("Vesk needs Accessibility to type into your browser, your chat and your "
-                  "editor: the desktop's accessibility bus, and a keyboard it can watch for the "
-                  "hotkey. It does not read your screen.");
+        return Texts::tr(
+            "Vesk needs Accessibility to type into your browser, your chat and your "
+            "editor: the desktop's accessibility bus, and a keyboard it can watch for the "
+            "hotkey. It does not read your screen.");
     case 4:
-        return tr("Click the field, hold %1, and say one sentence. Let go and it appears.")
+        return Texts::tr("Click the field, hold %1, and say one sentence. Let go and it appears.")
             .arg(key);
     }
     return QString();
@@ -58,11 +62,11 @@ QString body(int step, HotKeyChoice holdKey) {
 QString grantedText(int step) {
     switch (step) {
     case 1:
-        return tr("Microphone granted.");
+        return Texts::tr("Microphone granted.");
     case 2:
-        return tr("Speech Recognition granted.");
+        return Texts::tr("Speech Recognition granted.");
     case 3:
-        return tr("Accessibility granted.");
+        return Texts::tr("Accessibility granted.");
     }
     return QString();
 }
@@ -82,15 +86,15 @@ std::optional<bool> granted(int step, const AppState& state) {
 QString primaryTitle(int step, bool granted) {
     switch (step) {
     case 0:
-        return tr("Start");
+        return Texts::tr("Start");
     case 1:
-        return granted ? tr("Next") : tr("Allow microphone");
+        return granted ? Texts::tr("Next") : Texts::tr("Allow microphone");
     case 2:
-        return granted ? tr("Next") : tr("Allow speech");
+        return granted ? Texts::tr("Next") : Texts::tr("Allow speech");
     case 3:
-        return granted ? tr("Next") : tr("Open Accessibility");
+        return granted ? Texts::tr("Next") : Texts::tr("Open Accessibility");
     case 4:
-        return tr("Done");
+        return Texts::tr("Done");
     }
     return QString();
 }

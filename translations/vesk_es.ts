@@ -1,0 +1,694 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="es">
+<context>
+    <name>AppState</name>
+    <message>
+        <source>Ready.</source>
+        <translation>Listo.</translation>
+    </message>
+    <message>
+        <source>Grant Microphone in Sound Settings.</source>
+        <translation>Permite el micrófono en la configuración de sonido.</translation>
+    </message>
+    <message>
+        <source>Grant Accessibility in Accessibility Settings.</source>
+        <translation>Permite Accesibilidad en la configuración de accesibilidad.</translation>
+    </message>
+    <message>
+        <source>Install Speech Recognition with the package manager.</source>
+        <translation>Instala el reconocimiento de voz con el gestor de paquetes.</translation>
+    </message>
+</context>
+<context>
+    <name>Brand</name>
+    <message>
+        <source>Vesk — hold the hotkey to talk</source>
+        <translation>Vesk — mantén la tecla para hablar</translation>
+    </message>
+    <message>
+        <source>Hold the hotkey and speak. Free. Unlimited. On this computer.</source>
+        <translation>Mantén la tecla y habla. Gratis. Sin límites. En este equipo.</translation>
+    </message>
+</context>
+<context>
+    <name>HomePane</name>
+    <message>
+        <source>Two ways to talk</source>
+        <translation>Dos formas de hablar</translation>
+    </message>
+</context>
+<context>
+    <name>HotKeyChoice</name>
+    <message>
+        <source>Off</source>
+        <translation>Desactivada</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>desactivada</translation>
+    </message>
+    <message>
+        <source>Right Alt</source>
+        <translation>Alt derecha</translation>
+    </message>
+    <message>
+        <source>Left Alt</source>
+        <translation>Alt izquierda</translation>
+    </message>
+    <message>
+        <source>Right Super</source>
+        <translation>Super derecha</translation>
+    </message>
+    <message>
+        <source>Left Super</source>
+        <translation>Super izquierda</translation>
+    </message>
+    <message>
+        <source>Right Ctrl</source>
+        <translation>Ctrl derecha</translation>
+    </message>
+    <message>
+        <source>Right Shift</source>
+        <translation>Mayús derecha</translation>
+    </message>
+    <message>
+        <source>Fn is not a normal shortcut key. Many keyboards handle it themselves and never pass it on to the system, so Vesk may never see it; it can only be seen when Vesk reads the keyboard devices directly. If holding Fn does nothing, choose another key.</source>
+        <translation>Fn no es una tecla de atajo normal. Muchos teclados la gestionan por su cuenta y nunca la pasan al sistema, así que puede que Vesk no la vea nunca; solo la ve cuando lee directamente los dispositivos de teclado. Si mantener Fn no hace nada, elige otra tecla.</translation>
+    </message>
+</context>
+<context>
+    <name>HubSection</name>
+    <message>
+        <source>Home</source>
+        <translation>Inicio</translation>
+    </message>
+    <message>
+        <source>Dictionary</source>
+        <translation>Diccionario</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Ajustes</translation>
+    </message>
+</context>
+<context>
+    <name>HubSidebar</name>
+    <message>
+        <source>Free. Unlimited. On this computer.</source>
+        <translation>Gratis. Sin límites. En este equipo.</translation>
+    </message>
+</context>
+<context>
+    <name>InsertMethod</name>
+    <message>
+        <source>%1 characters inserted in %2.</source>
+        <translation>Caracteres insertados en %2: %1.</translation>
+    </message>
+    <message>
+        <source>%1 characters typed in %2.</source>
+        <translation>Caracteres tecleados en %2: %1.</translation>
+    </message>
+    <message>
+        <source>%1 characters pasted in %2.</source>
+        <translation>Caracteres pegados en %2: %1.</translation>
+    </message>
+    <message>
+        <source>%1 characters inserted.</source>
+        <translation>Caracteres insertados: %1.</translation>
+    </message>
+    <message>
+        <source>%1 characters typed.</source>
+        <translation>Caracteres tecleados: %1.</translation>
+    </message>
+    <message>
+        <source>%1 characters pasted.</source>
+        <translation>Caracteres pegados: %1.</translation>
+    </message>
+    <message>
+        <source>Last transcript inserted.</source>
+        <translation>Última transcripción insertada.</translation>
+    </message>
+    <message>
+        <source>Last transcript typed.</source>
+        <translation>Última transcripción tecleada.</translation>
+    </message>
+    <message>
+        <source>Last transcript pasted.</source>
+        <translation>Última transcripción pegada.</translation>
+    </message>
+</context>
+<context>
+    <name>KeyCap</name>
+    <message>
+        <source>Alt</source>
+        <translation>Alt</translation>
+    </message>
+    <message>
+        <source>Super</source>
+        <translation>Super</translation>
+    </message>
+    <message>
+        <source>Ctrl</source>
+        <translation>Ctrl</translation>
+    </message>
+</context>
+<context>
+    <name>LocaleNames</name>
+    <message>
+        <source>en</source>
+        <extracomment>The code of this translation&apos;s language (es, fr, ...): Vesk writes the names of languages and regions in it.</extracomment>
+        <translation>es</translation>
+    </message>
+</context>
+<context>
+    <name>LoginItem</name>
+    <message>
+        <source>cannot create the folder %1.</source>
+        <translation>no se puede crear la carpeta %1.</translation>
+    </message>
+    <message>
+        <source>Could not change Launch at login: %1</source>
+        <extracomment>%1: why, as the system says it.</extracomment>
+        <translation>No se pudo cambiar «Abrir al iniciar sesión»: %1</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingSteps</name>
+    <message>
+        <source>Microphone</source>
+        <translation>Micrófono</translation>
+    </message>
+    <message>
+        <source>Speech Recognition</source>
+        <translation>Reconocimiento de voz</translation>
+    </message>
+    <message>
+        <source>Accessibility</source>
+        <translation>Accesibilidad</translation>
+    </message>
+    <message>
+        <source>Try it</source>
+        <translation>Pruébalo</translation>
+    </message>
+    <message>
+        <source>Speak into any app. Hold %1, say what you mean, let go. Vesk writes it where your caret already is.</source>
+        <translation>Habla en cualquier aplicación. Mantén %1, di lo que quieras y suelta. Vesk lo escribe donde ya está tu cursor.</translation>
+    </message>
+    <message>
+        <source>Free. Unlimited. Nothing leaves this computer.</source>
+        <translation>Gratis. Sin límites. Nada sale de este equipo.</translation>
+    </message>
+    <message>
+        <source>Vesk listens only while you hold the hotkey. It records from the sound server&apos;s default input, so a microphone must be connected and chosen in the Sound Settings.</source>
+        <translation>Vesk solo escucha mientras mantienes la tecla. Graba desde la entrada predeterminada del servidor de sonido, así que debe haber un micrófono conectado y elegido en la configuración de sonido.</translation>
+    </message>
+    <message>
+        <source>Vesk turns speech into text on this computer. Audio is not uploaded.</source>
+        <translation>Vesk convierte la voz en texto en este equipo. El audio no se sube a ninguna parte.</translation>
+    </message>
+    <message>
+        <source>Vesk needs Accessibility to type into your browser, your chat and your editor: the desktop&apos;s accessibility bus, and a keyboard it can watch for the hotkey. It does not read your screen.</source>
+        <translation>Vesk necesita Accesibilidad para escribir en tu navegador, tu chat y tu editor: el bus de accesibilidad del escritorio y un teclado en el que vigilar la tecla. No lee tu pantalla.</translation>
+    </message>
+    <message>
+        <source>Click the field, hold %1, and say one sentence. Let go and it appears.</source>
+        <translation>Haz clic en el campo, mantén %1 y di una frase. Suelta y aparece.</translation>
+    </message>
+    <message>
+        <source>Microphone granted.</source>
+        <translation>Micrófono permitido.</translation>
+    </message>
+    <message>
+        <source>Speech Recognition granted.</source>
+        <translation>Reconocimiento de voz permitido.</translation>
+    </message>
+    <message>
+        <source>Accessibility granted.</source>
+        <translation>Accesibilidad permitida.</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Empezar</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Siguiente</translation>
+    </message>
+    <message>
+        <source>Allow microphone</source>
+        <translation>Permitir micrófono</translation>
+    </message>
+    <message>
+        <source>Allow speech</source>
+        <translation>Permitir voz</translation>
+    </message>
+    <message>
+        <source>Open Accessibility</source>
+        <translation>Abrir Accesibilidad</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Listo</translation>
+    </message>
+</context>
+<context>
+    <name>PlaceholderPane</name>
+    <message>
+        <source>This section comes in a later version.</source>
+        <translation>Esta sección llegará en una versión posterior.</translation>
+    </message>
+</context>
+<context>
+    <name>PocketSphinxBackend</name>
+    <message>
+        <source>No offline speech model for %1 is installed.</source>
+        <translation>No hay ningún modelo de voz sin conexión instalado para %1.</translation>
+    </message>
+    <message>
+        <source>Recognition was cancelled.</source>
+        <translation>Se canceló el reconocimiento.</translation>
+    </message>
+</context>
+<context>
+    <name>PocketSphinxModel</name>
+    <message>
+        <source>The speech model for %1 could not be loaded.</source>
+        <translation>No se pudo cargar el modelo de voz para %1.</translation>
+    </message>
+</context>
+<context>
+    <name>PocketSphinxStream</name>
+    <message>
+        <source>Live recognition fell behind or failed; the recording is used.</source>
+        <translation>El reconocimiento en directo se retrasó o falló; se usa la grabación.</translation>
+    </message>
+</context>
+<context>
+    <name>PulseAudioCapture</name>
+    <message>
+        <source>The input device is no longer available.</source>
+        <translation>El dispositivo de entrada ya no está disponible.</translation>
+    </message>
+</context>
+<context>
+    <name>PulseAudioInput</name>
+    <message>
+        <source>Could not reach the audio server.</source>
+        <translation>No se pudo conectar con el servidor de audio.</translation>
+    </message>
+    <message>
+        <source>Could not reach the audio server: %1.</source>
+        <translation>No se pudo conectar con el servidor de audio: %1.</translation>
+    </message>
+    <message>
+        <source>The audio server went away: %1.</source>
+        <translation>Se perdió la conexión con el servidor de audio: %1.</translation>
+    </message>
+</context>
+<context>
+    <name>Recorder</name>
+    <message>
+        <source>Could not start the microphone. %1</source>
+        <extracomment>%1: why, as the audio server says it.</extracomment>
+        <translation>No se pudo iniciar el micrófono. %1</translation>
+    </message>
+    <message>
+        <source>No microphone input is available.</source>
+        <translation>No hay ninguna entrada de micrófono disponible.</translation>
+    </message>
+    <message>
+        <source>The microphone changed while Vesk was starting. Try again.</source>
+        <translation>El micrófono cambió mientras Vesk arrancaba. Inténtalo de nuevo.</translation>
+    </message>
+    <message>
+        <source>There is no private folder to record into.</source>
+        <translation>No hay ninguna carpeta privada donde grabar.</translation>
+    </message>
+</context>
+<context>
+    <name>SpeechAudioReader</name>
+    <message>
+        <source>The recording could not be read (%1).</source>
+        <translation>No se pudo leer la grabación (%1).</translation>
+    </message>
+    <message>
+        <source>The recording is damaged (%1).</source>
+        <translation>La grabación está dañada (%1).</translation>
+    </message>
+    <message>
+        <source>The recording could not be converted (%1).</source>
+        <translation>No se pudo convertir la grabación (%1).</translation>
+    </message>
+</context>
+<context>
+    <name>SpeechTranscriber</name>
+    <message>
+        <source>This computer has no offline speech model for %1. Add it in ~/.local/share/Vesk/speech-models (English: install pocketsphinx-en-us). Vesk will not upload your audio instead.</source>
+        <extracomment>%1: the names of the languages, joined by &quot; or &quot;.</extracomment>
+        <translation>Este equipo no tiene ningún modelo de voz sin conexión para %1. Añádelo en ~/.local/share/Vesk/speech-models (inglés: instala pocketsphinx-en-us). Vesk no enviará tu audio a ningún servidor como alternativa.</translation>
+    </message>
+    <message>
+        <source> or </source>
+        <translation> o </translation>
+    </message>
+    <message>
+        <source>Speech Recognition is not allowed. Grant it in the system&apos;s privacy settings.</source>
+        <translation>El reconocimiento de voz no está permitido. Permítelo en la configuración de privacidad del sistema.</translation>
+    </message>
+    <message>
+        <source>Nothing was recognised.</source>
+        <translation>No se reconoció nada.</translation>
+    </message>
+</context>
+<context>
+    <name>TextInserter</name>
+    <message>
+        <source>Vesk did not write: the window changed. The text is in the history.</source>
+        <translation>Vesk no escribió: la ventana cambió. El texto está en el historial.</translation>
+    </message>
+</context>
+<context>
+    <name>VeskSpeechError</name>
+    <message>
+        <source>Can&apos;t write %1 on this computer.</source>
+        <extracomment>%1: the language&apos;s own name, such as Français.</extracomment>
+        <translation>No se puede escribir en %1 en este equipo.</translation>
+    </message>
+    <message>
+        <source>English output needs the on-device model. Transcribe still works.</source>
+        <translation>Para escribir en inglés hace falta el modelo local. Transcribir sigue funcionando.</translation>
+    </message>
+</context>
+<context>
+    <name>WhisperError</name>
+    <message>
+        <source>The Whisper model is not downloaded yet. Open the Hub and download it.</source>
+        <translation>El modelo de Whisper aún no está descargado. Abre el Hub y descárgalo.</translation>
+    </message>
+    <message>
+        <source>Nothing was recognised.</source>
+        <translation>No se reconoció nada.</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::DictationController</name>
+    <message>
+        <source>Listening…</source>
+        <translation>Escuchando…</translation>
+    </message>
+    <message>
+        <source>Writing…</source>
+        <translation>Escribiendo…</translation>
+    </message>
+    <message>
+        <source>Loading Whisper…</source>
+        <translation>Cargando Whisper…</translation>
+    </message>
+    <message>
+        <source>The microphone went away. Writing what it heard…</source>
+        <translation>Se desconectó el micrófono. Escribiendo lo que oyó…</translation>
+    </message>
+    <message>
+        <source>No sound reached the microphone. Check the input in Settings.</source>
+        <translation>No llegó ningún sonido al micrófono. Revisa la entrada en Ajustes.</translation>
+    </message>
+    <message>
+        <source>Ready.</source>
+        <translation>Listo.</translation>
+    </message>
+    <message>
+        <source>Nothing heard. Double-tap, then keep holding while you speak.</source>
+        <translation>No se oyó nada. Pulsa dos veces y mantén pulsado mientras hablas.</translation>
+    </message>
+    <message>
+        <source>Nothing heard.</source>
+        <translation>No se oyó nada.</translation>
+    </message>
+    <message>
+        <source>Nothing to insert.</source>
+        <translation>Nada que insertar.</translation>
+    </message>
+    <message>
+        <source>The history could not be saved: %1</source>
+        <translation>No se pudo guardar el historial: %1</translation>
+    </message>
+    <message>
+        <source>Could not reach the text field. Click into it and try again.</source>
+        <translation>No se pudo acceder al campo de texto. Haz clic en él e inténtalo de nuevo.</translation>
+    </message>
+    <message>
+        <source>No transcript yet.</source>
+        <translation>Aún no hay ninguna transcripción.</translation>
+    </message>
+    <message>
+        <source>Could not reach the text field.</source>
+        <translation>No se pudo acceder al campo de texto.</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::GestureGuide</name>
+    <message>
+        <source>Writes what you said, in the language you said it.</source>
+        <translation>Escribe lo que dijiste, en el idioma en que lo dijiste.</translation>
+    </message>
+    <message>
+        <source>Tap once, then press again and keep holding while you speak. A different sound tells you translation is on.</source>
+        <translation>Pulsa una vez, vuelve a pulsar y mantén pulsado mientras hablas. Un sonido distinto te avisa de que la traducción está activa.</translation>
+    </message>
+    <message>
+        <source>Hold %1</source>
+        <translation>Mantén %1</translation>
+    </message>
+    <message>
+        <source>Double-tap, then hold %1</source>
+        <translation>Pulsa dos veces y mantén %1</translation>
+    </message>
+    <message>
+        <source>Writes it in the other language: %1.</source>
+        <translation>Lo escribe en el otro idioma: %1.</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::HistoryList</name>
+    <message>
+        <source>Clear</source>
+        <translation>Borrar</translation>
+    </message>
+    <message>
+        <source>Recent</source>
+        <translation>Recientes</translation>
+    </message>
+    <message>
+        <source>Hold %1 and speak into any app.</source>
+        <translation>Mantén %1 y habla en cualquier aplicación.</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::HistoryRow</name>
+    <message>
+        <source>Copy</source>
+        <translation>Copiar</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Eliminar</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::HotKeyArming</name>
+    <message>
+        <source>Ready. Hold %1.</source>
+        <translation>Listo. Mantén %1.</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::LanguageBanner</name>
+    <message>
+        <source>Show how to add languages</source>
+        <translation>Cómo añadir idiomas</translation>
+    </message>
+    <message>
+        <source>Check again</source>
+        <translation>Comprobar de nuevo</translation>
+    </message>
+    <message>
+        <source>Or stop waiting on the system</source>
+        <translation>O deja de esperar al sistema</translation>
+    </message>
+    <message>
+        <source>Vesk cannot transcribe yet</source>
+        <translation>Vesk aún no puede transcribir</translation>
+    </message>
+    <message>
+        <source>One language is missing its offline model</source>
+        <translation>A un idioma le falta su modelo sin conexión</translation>
+    </message>
+    <message>
+        <source>The system has no offline speech model for %1. Put a PocketSphinx model for it in Vesk&apos;s speech-models folder, as “Adding languages” in the README explains. Vesk will pick it up on its own.</source>
+        <translation>El sistema no tiene ningún modelo de voz sin conexión para %1. Pon un modelo de PocketSphinx para ese idioma en la carpeta speech-models de Vesk, como explica «Adding languages» en el README. Vesk lo detectará por su cuenta.</translation>
+    </message>
+    <message>
+        <source>Checking…</source>
+        <translation>Comprobando…</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::OnboardingWindow</name>
+    <message>
+        <source>Back</source>
+        <translation>Atrás</translation>
+    </message>
+    <message>
+        <source>Your words land here</source>
+        <translation>Tus palabras aparecen aquí</translation>
+    </message>
+    <message>
+        <source>Try-it field</source>
+        <translation>Campo de prueba</translation>
+    </message>
+    <message>
+        <source>Not granted yet</source>
+        <translation>Aún sin permiso</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::PermissionBanner</name>
+    <message>
+        <source>Vesk needs a few permissions</source>
+        <translation>Vesk necesita algunos permisos</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Abrir</translation>
+    </message>
+    <message>
+        <source>Vesk turns speech into text on this computer, and its speech recogniser is not installed. Install it with the package manager.</source>
+        <translation>Vesk convierte la voz en texto en este equipo, y su reconocedor de voz no está instalado. Instálalo con el gestor de paquetes.</translation>
+    </message>
+    <message>
+        <source>Vesk needs Accessibility to type into other apps: the desktop&apos;s accessibility bus, and a keyboard it can watch. It does not read your screen.</source>
+        <translation>Vesk necesita Accesibilidad para escribir en otras aplicaciones: el bus de accesibilidad del escritorio y un teclado que pueda vigilar. No lee tu pantalla.</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::ShortcutClashBanner</name>
+    <message>
+        <source>The Claude app is using your Alt key too</source>
+        <translation>La aplicación Claude también usa tu tecla Alt</translation>
+    </message>
+    <message>
+        <source>Claude opens its Quick Entry box when you double-tap Alt, so a double-tap for Vesk lands your words in Claude instead. In Claude, open Settings › General and change the Quick Entry shortcut to something else, like Alt + Space. Then quit and reopen Claude.</source>
+        <translation>Claude abre su cuadro Quick Entry cuando pulsas Alt dos veces, así que una doble pulsación para Vesk deja tus palabras en Claude. En Claude, abre Settings › General y cambia el atajo de Quick Entry por otro, como Alt + Espacio. Luego cierra Claude y vuelve a abrirlo.</translation>
+    </message>
+    <message>
+        <source>Open Claude</source>
+        <translation>Abrir Claude</translation>
+    </message>
+    <message>
+        <source>Check again</source>
+        <translation>Comprobar de nuevo</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::SpeechTranscriber</name>
+    <message>
+        <source>The Whisper engine is not available in this build.</source>
+        <translation>El motor Whisper no está disponible en esta compilación.</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::StatusItemController</name>
+    <message>
+        <source>Open Hub</source>
+        <translation>Abrir el Hub</translation>
+    </message>
+    <message>
+        <source>Paste last transcript</source>
+        <translation>Pegar la última transcripción</translation>
+    </message>
+    <message>
+        <source>Show bar</source>
+        <translation>Mostrar la barra</translation>
+    </message>
+    <message>
+        <source>Dictionary…</source>
+        <translation>Diccionario…</translation>
+    </message>
+    <message>
+        <source>Settings…</source>
+        <translation>Ajustes…</translation>
+    </message>
+    <message>
+        <source>Double-hold writes</source>
+        <translation>La doble pulsación escribe en</translation>
+    </message>
+    <message>
+        <source>Check for Updates…</source>
+        <translation>Buscar actualizaciones…</translation>
+    </message>
+    <message>
+        <source>Quit Vesk</source>
+        <translation>Salir de Vesk</translation>
+    </message>
+    <message>
+        <source>Vesk is listening</source>
+        <translation>Vesk está escuchando</translation>
+    </message>
+    <message>
+        <source>Vesk is writing</source>
+        <translation>Vesk está escribiendo</translation>
+    </message>
+    <message>
+        <source>Vesk needs attention</source>
+        <translation>Vesk necesita atención</translation>
+    </message>
+    <message>
+        <source>Follow Settings</source>
+        <translation>Según los ajustes</translation>
+    </message>
+    <message>
+        <source>Update to %1…</source>
+        <translation>Actualizar a %1…</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::StatusText</name>
+    <message>
+        <source>any language</source>
+        <translation>cualquier idioma</translation>
+    </message>
+    <message>
+        <source>Ready. Hold %1.</source>
+        <translation>Listo. Mantén %1.</translation>
+    </message>
+    <message>
+        <source>Listening…</source>
+        <translation>Escuchando…</translation>
+    </message>
+    <message>
+        <source>Writing…</source>
+        <translation>Escribiendo…</translation>
+    </message>
+    <message>
+        <source>Inserting…</source>
+        <translation>Insertando…</translation>
+    </message>
+    <message>
+        <source>Something went wrong.</source>
+        <translation>Algo salió mal.</translation>
+    </message>
+    <message>
+        <source>Whisper</source>
+        <translation>Whisper</translation>
+    </message>
+    <message>
+        <source>PocketSphinx</source>
+        <translation>PocketSphinx</translation>
+    </message>
+    <message>
+        <source>Esc cancels</source>
+        <translation>Esc cancela</translation>
+    </message>
+</context>
+</TS>
