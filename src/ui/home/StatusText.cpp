@@ -10,15 +10,16 @@ namespace vesk::StatusText {
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("StatusText", text);
-}
+// This file's texts, under the context the catalogue knows them by.
+struct Texts {
+    Q_DECLARE_TR_FUNCTIONS(vesk::StatusText)
+};
 
 QString languageLine(const Prefs& prefs, bool whisper) {
     const QString localeID = prefs.localeID();
     if (localeID == QLatin1String("mixed")) {
         if (whisper)
-            return tr("any language");
+            return Texts::tr("any language");
         QStringList names;
         for (const QString& id : prefs.mixedIDs())
             names << LocaleNames::displayName(id);
@@ -43,32 +44,32 @@ QString headline(const AppState& state, const Prefs& prefs) {
             return *missing;
         // The hotkeys are armed only once the walkthrough is done: until then "Ready" would lie.
         if (!prefs.onboardingComplete())
-            return tr("The walkthrough is not finished.");
-        return tr("Ready. Hold %1.").arg(prefs.hotKey().shortTitle());
+            return Texts::tr("The walkthrough is not finished.");
+        return Texts::tr("Ready. Hold %1.").arg(prefs.hotKey().shortTitle());
     case Phase::arming:
     case Phase::recording:
-        return tr("Listening…");
+        return Texts::tr("Listening…");
     case Phase::processing:
-        return tr("Writing…");
+        return Texts::tr("Writing…");
     case Phase::inserting:
-        return tr("Inserting…");
+        return Texts::tr("Inserting…");
     case Phase::error:
-        return state.lastError().value_or(tr("Something went wrong."));
+        return state.lastError().value_or(Texts::tr("Something went wrong."));
     }
     return QString();
 }
 
 QString detail(const AppState& state, const Prefs& prefs) {
     if (walkthroughPending(state, prefs))
-        return tr("Vesk starts listening for %1 once you finish it.")
+        return Texts::tr("Vesk starts listening for %1 once you finish it.")
             .arg(prefs.hotKey().shortTitle());
     const QString status = state.status();
     if (!status.isEmpty() && status != headline(state, prefs))
         return status;
     const bool whisper = prefs.speechEngine() == SpeechEngine::whisper;
-    const QString engine = whisper ? tr("Whisper") : tr("PocketSphinx");
+    const QString engine = whisper ? Texts::tr("Whisper") : Texts::tr("PocketSphinx");
     return engine + QStringLiteral(" · ") + languageLine(prefs, whisper) + QStringLiteral(" · ") +
-           tr("Esc cancels");
+           Texts::tr("Esc cancels");
 }
 
 } // namespace vesk::StatusText
