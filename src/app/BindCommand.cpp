@@ -84,10 +84,10 @@ int run(AppContext& context, const QStringList& arguments) {
 } // namespace
 
 CommandLine::Mode mode() {
-    return {QStringLiteral("--bind"), QStringLiteral("sway|hyprland|gnome|kde [--apply|--remove]"),
-            QStringLiteral("print the key bindings that make a Wayland desktop call vesk --begin, "
-                           "--end and --toggle with the keys of the settings; --apply adds them "
-                           "to its configuration (a backup kept), --remove takes them out"),
+    return {QStringLiteral("--bind"), QStringLiteral("DESKTOP [--apply|--remove]"),
+            QStringLiteral("print the key bindings that make DESKTOP (sway, hyprland, gnome, kde) "
+                           "call vesk --begin/--end/--toggle; --apply adds them to its "
+                           "configuration (a backup kept), --remove takes them out"),
             run};
 }
 

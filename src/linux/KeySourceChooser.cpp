@@ -99,6 +99,10 @@ Choice choose(Scheduler& scheduler) {
         source = std::make_unique<EvdevKeySource>(scheduler);
         break;
     }
+    if (portal) {
+        portal.reset();
+        PortalKeySource::disconnectSessionBus();
+    }
     return {std::move(source), decision.kind, decision.reason, isWayland(facts)};
 }
 

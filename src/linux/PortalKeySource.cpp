@@ -48,6 +48,7 @@ const QString kRegistry = QStringLiteral("org.freedesktop.host.portal.Registry")
 const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
 const QString kSession = QStringLiteral("org.freedesktop.portal.Session");
 constexpr int kCallTimeoutMs = 2000;
+const QString kConnectionName = QStringLiteral("vesk-portal-keys");
 // Where the answers to the two requests go.
 const char* const kSessionCreated = SLOT(onSessionCreated(uint, QVariantMap));
 const char* const kShortcutsBound = SLOT(onShortcutsBound(uint, QVariantMap));
@@ -77,8 +78,11 @@ QString refusal(uint response) {
 } // namespace
 
 QDBusConnection PortalKeySource::connectSessionBus() {
-    return QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                         QStringLiteral("vesk-portal-keys"));
+    return QDBusConnection::connectToBus(QDBusConnection::SessionBus, kConnectionName);
+}
+
+void PortalKeySource::disconnectSessionBus() {
+    QDBusConnection::disconnectFromBus(kConnectionName);
 }
 
 PortalKeySource::PortalKeySource(Scheduler& scheduler, QDBusConnection bus, QObject* parent)
@@ -176,11 +180,9 @@ void PortalKeySource::closeSession() {
     bus_.asyncCall(
         QDBusMessage::createMethodCall(kService, session_, kSession, QStringLiteral("Close")));
     session_.clear();
-    bool hadTriggers = false;
+    // Quietly: the next session's answer names its keys, and at quitting nobody needs to know.
     for (Shortcut& key : shortcuts_)
-        hadTriggers = !std::exchange(key.trigger, QString()).isEmpty() || hadTriggers;
-    if (hadTriggers)
-        emit bindingChanged();
+        key.trigger.clear();
 }
 
 QStringList PortalKeySource::shortcutIds() const {

@@ -45,8 +45,10 @@ class PortalKeySource final : public KeyEventSource {
     static constexpr const char* kHoldTrigger = "Pause";
     static constexpr const char* kHandsFreeTrigger = "Scroll_Lock";
 
-    // A private connection to the session bus for the portal.
+    // A private connection to the session bus for the portal, and its end once no source uses
+    // it.
     static QDBusConnection connectSessionBus();
+    static void disconnectSessionBus();
 
     PortalKeySource(Scheduler& scheduler, QDBusConnection bus, QObject* parent = nullptr);
     ~PortalKeySource() override;
