@@ -2,6 +2,7 @@
 
 #include "app/AppLog.h"
 #include "app/AppWindows.h"
+#include "app/BindCommand.h"
 #include "app/DictationController.h"
 #include "app/DictationFeedback.h"
 #include "app/DictationLog.h"
@@ -236,6 +237,9 @@ void AppContext::buildDictation(bool verboseLog) {
                      [windows] { windows->showHubOnHome(); });
     hotKeyArming_ =
         std::make_unique<HotKeyArming>(*hotKeys_, *controller_, *state_, *prefs_, *scheduler_);
+    // Where the desktop must bind the key, the status line says how when no key source works.
+    if (keys.wayland)
+        hotKeyArming_->suggestBinding(BindCommand::suggestedDesktop());
     dictationService_ = std::make_unique<DictationService>(*controller_, *hub_);
 }
 

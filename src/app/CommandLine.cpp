@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "app/BindCommand.h"
 #include "app/CleanCommand.h"
 #include "app/ControlCommand.h"
 #include "app/DevicesCommand.h"
@@ -70,6 +71,7 @@ const std::vector<Mode>& modes() {
         };
         for (Mode& control : ControlCommand::modes())
             list.push_back(std::move(control));
+        list.push_back(BindCommand::mode());
         return list;
     }();
     return all;

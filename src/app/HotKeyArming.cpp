@@ -23,6 +23,7 @@ HotKeyArming::HotKeyArming(HotKeyCenter& hotKeys, DictationController& controlle
     connect(&hotKeys_, &HotKeyCenter::released, &controller_, &DictationController::handleRelease);
     connect(&hotKeys_, &HotKeyCenter::escapePressed, &controller_,
             &DictationController::escapePressed);
+    connect(&hotKeys_, &HotKeyCenter::keyBindingChanged, this, &HotKeyArming::followKeyBinding);
 }
 
 HotKeyArming::~HotKeyArming() {
@@ -44,7 +45,47 @@ bool HotKeyArming::startListeningForHotKeys() {
 }
 
 QString HotKeyArming::readyStatus() const {
-    return tr("Ready. Hold %1.").arg(prefs_.hotKey().shortTitle());
+    if (hotKeys_.holdToggles())
+        return tr("Ready. Press %1 to start, and again to finish.").arg(hotKeys_.holdKeyTitle());
+    return tr("Ready. Hold %1.").arg(hotKeys_.holdKeyTitle());
+}
+
+void HotKeyArming::suggestBinding(const QString& desktop) {
+    bindDesktop_ = desktop;
+}
+
+QString HotKeyArming::unwatchedStatus() const {
+    if (bindDesktop_.isEmpty())
+        return AppState::grantAccessibilityMessage();
+    return tr("Bind a key to dictate: run “vesk --bind %1”.").arg(bindDesktop_);
+}
+
+// For the log: how the desktop's key source (a portal) binds the keys.
+QString HotKeyArming::bindingDescription() const {
+    if (!hotKeys_.sourceProblem().isEmpty())
+        return QStringLiteral("the desktop binds no key for Vesk (%1)")
+            .arg(hotKeys_.sourceProblem());
+    QString line = hotKeys_.holdToggles()
+                       ? QStringLiteral("%1 toggles dictation: the desktop reports no key "
+                                        "releases, so a press starts and the next one finishes")
+                             .arg(hotKeys_.holdKeyTitle())
+                       : QStringLiteral("hold %1 to dictate").arg(hotKeys_.holdKeyTitle());
+    if (hotKeys_.handsFreeKey() != HotKeyChoice::none)
+        line += QStringLiteral("; %1 for hands-free").arg(hotKeys_.handsFreeKeyTitle());
+    return line;
+}
+
+// The desktop bound other keys, turned to toggling, or refused: the log and an idle status
+// line say so.
+void HotKeyArming::followKeyBinding() {
+    const QString description = bindingDescription();
+    if (description != loggedBinding_) {
+        loggedBinding_ = description;
+        qCInfo(lcApp).noquote() << QStringLiteral("Key binding: %1.").arg(description);
+    }
+    if (!armed_ || state_.phase() != Phase::idle)
+        return;
+    state_.setStatus(hotKeys_.sourceProblem().isEmpty() ? readyStatus() : unwatchedStatus());
 }
 
 void HotKeyArming::armWithRetry() {
@@ -55,7 +96,7 @@ void HotKeyArming::armWithRetry() {
         armed();
         return;
     }
-    state_.setStatus(AppState::grantAccessibilityMessage());
+    state_.setStatus(unwatchedStatus());
     if (!reportedArmProblem_) {
         reportedArmProblem_ = true;
         qCInfo(lcApp).noquote()
@@ -82,15 +123,17 @@ void HotKeyArming::tryArmAgain() {
 
 void HotKeyArming::armed() {
     reportedArmProblem_ = false;
+    armed_ = true;
     state_.setPhase(Phase::idle, readyStatus());
     qCInfo(lcApp).noquote() << QStringLiteral("Armed: hold %1 to dictate (key source %2).")
-                                   .arg(prefs_.hotKey().shortTitle(), hotKeys_.sourceName());
+                                   .arg(hotKeys_.holdKeyTitle(), hotKeys_.sourceName());
 }
 
 void HotKeyArming::shutdown() {
     if (shutDown_)
         return;
     shutDown_ = true;
+    armed_ = false;
     scheduler_.cancel(std::exchange(armRetry_, Scheduler::kNoTask));
     hotKeys_.stop();
 }

@@ -32,11 +32,19 @@ class HotKeyArming : public QObject {
     // Stops listening and trying; nothing is armed after this.
     void shutdown();
 
+    // In a session where the desktop must bind the key (Wayland): while no key source works, the
+    // status line says to bind one with `vesk --bind DESKTOP` (`desktop`: sway, gnome, ...).
+    void suggestBinding(const QString& desktop);
+    // The status line while the keyboard cannot be watched.
+    QString unwatchedStatus() const;
+
   private:
     void followHotKeyPrefs();
     void tryArmAgain();
     void armed();
+    void followKeyBinding();
     QString readyStatus() const;
+    QString bindingDescription() const;
 
     HotKeyCenter& hotKeys_;
     DictationController& controller_;
@@ -46,6 +54,9 @@ class HotKeyArming : public QObject {
     Scheduler::TaskId armRetry_ = Scheduler::kNoTask;
     bool reportedArmProblem_ = false;
     bool shutDown_ = false;
+    bool armed_ = false;
+    QString bindDesktop_;
+    QString loggedBinding_;
 };
 
 } // namespace vesk

@@ -36,6 +36,18 @@ QString supportDirectory() {
 }
 
 bool save(const QJsonValue& value, const QString& path, QString* problem) {
+    if (value.isArray())
+        return saveBytes(QJsonDocument(value.toArray()).toJson(QJsonDocument::Indented), path,
+                         problem);
+    if (value.isObject())
+        return saveBytes(QJsonDocument(value.toObject()).toJson(QJsonDocument::Indented), path,
+                         problem);
+    if (problem)
+        *problem = QStringLiteral("not a JSON array or object");
+    return false;
+}
+
+bool saveBytes(const QByteArray& data, const QString& path, QString* problem) {
     // Qt reports a write the disk cut short without a reason; the system's is in errno.
     errno = 0;
     const auto fail = [problem](const QString& qtReason) {
@@ -43,15 +55,9 @@ bool save(const QJsonValue& value, const QString& path, QString* problem) {
             *problem = errno ? QString::fromLocal8Bit(std::strerror(errno)) : qtReason;
         return false;
     };
-    QByteArray data;
-    if (value.isArray())
-        data = QJsonDocument(value.toArray()).toJson(QJsonDocument::Indented);
-    else if (value.isObject())
-        data = QJsonDocument(value.toObject()).toJson(QJsonDocument::Indented);
-    else
-        return fail(QStringLiteral("not a JSON array or object"));
-
-    QSaveFile file(path);
+    // Renaming over a link would replace the link (into a folder of dotfiles, say) by a file.
+    const QFileInfo info(path);
+    QSaveFile file(info.isSymLink() && info.exists() ? info.canonicalFilePath() : path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
     if (file.write(data) != data.size() || !file.flush())

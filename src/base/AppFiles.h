@@ -21,6 +21,9 @@ QString supportDirectory();
 // file and a failed write (a full disk) leaves the earlier file as it was. Returns whether the
 // file was written; on failure `problem`, when given, receives the system's reason.
 bool save(const QJsonValue& value, const QString& path, QString* problem = nullptr);
+// Writes `data` the same way. A path that is a symbolic link writes the file it points to and
+// leaves the link; an existing file keeps its permissions.
+bool saveBytes(const QByteArray& data, const QString& path, QString* problem = nullptr);
 
 // Dates are stored as seconds since 2001-01-01 00:00:00 UTC.
 double secondsSinceReferenceDate(const QDateTime& date);

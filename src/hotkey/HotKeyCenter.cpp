@@ -6,6 +6,40 @@ namespace vesk {
 
 HotKeyCenter::HotKeyCenter(KeyEventSource& keys, Scheduler& scheduler, QObject* parent)
     : QObject(parent), keys_(keys), scheduler_(scheduler) {
+    connect(&keys_, &KeyEventSource::bindingChanged, this, &HotKeyCenter::keyBindingChanged);
+    keys_.setWantedKeys(wantedKeys());
+}
+
+void HotKeyCenter::setHoldKey(HotKeyChoice key) {
+    holdKey_ = key;
+    keys_.setWantedKeys(wantedKeys());
+}
+
+void HotKeyCenter::setHandsFreeKey(HotKeyChoice key) {
+    handsFreeKey_ = key;
+    keys_.setWantedKeys(wantedKeys());
+}
+
+// The same key cannot serve both roles: the hold role wins.
+WantedKeys HotKeyCenter::wantedKeys() const {
+    return {holdKey_.keyCode(), handsFreeKey_ == holdKey_ ? std::nullopt : handsFreeKey_.keyCode()};
+}
+
+QString HotKeyCenter::holdKeyTitle() const {
+    return keyTitle(holdKey_);
+}
+
+QString HotKeyCenter::handsFreeKeyTitle() const {
+    return keyTitle(handsFreeKey_);
+}
+
+QString HotKeyCenter::keyTitle(HotKeyChoice key) const {
+    if (const std::optional<int> code = key.keyCode()) {
+        const QString bound = keys_.boundTrigger(*code);
+        if (!bound.isEmpty())
+            return bound;
+    }
+    return key.shortTitle();
 }
 
 HotKeyCenter::~HotKeyCenter() {

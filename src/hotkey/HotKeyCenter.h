@@ -30,9 +30,9 @@ class HotKeyCenter : public QObject {
     void resetRhythm();
 
     HotKeyChoice holdKey() const { return holdKey_; }
-    void setHoldKey(HotKeyChoice key) { holdKey_ = key; }
+    void setHoldKey(HotKeyChoice key);
     HotKeyChoice handsFreeKey() const { return handsFreeKey_; }
-    void setHandsFreeKey(HotKeyChoice key) { handsFreeKey_ = key; }
+    void setHandsFreeKey(HotKeyChoice key);
     bool holdDown() const { return holdDown_; }
     void setHoldDown(bool down) { holdDown_ = down; }
     bool handsFreeDown() const { return handsFreeDown_; }
@@ -44,6 +44,13 @@ class HotKeyCenter : public QObject {
     QString sourceName() const { return keys_.name(); }
     QString sourceProblem() const { return keys_.problem(); }
 
+    // The name of the key that really triggers a role: the desktop's name for the key it bound
+    // when it could not bind the chosen one (Pause instead of Right Alt), else the chosen key's.
+    QString holdKeyTitle() const;
+    QString handsFreeKeyTitle() const;
+    // The desktop reports no key releases: the hold key toggles instead of being held.
+    bool holdToggles() const { return keys_.pressesOnly(); }
+
   signals:
     // A dictation gesture began.
     void pressed(HotKeyRole role, HotKeyRhythm rhythm);
@@ -51,6 +58,8 @@ class HotKeyCenter : public QObject {
     void released(HotKeyRole role);
     // Esc went down (it still reaches the application in front: nothing is swallowed).
     void escapePressed();
+    // holdKeyTitle(), handsFreeKeyTitle(), holdToggles() or sourceProblem() changed.
+    void keyBindingChanged();
 
   private:
     void handle(int keycode, bool down);
@@ -58,6 +67,8 @@ class HotKeyCenter : public QObject {
     void holdWentUp();
     void pendingWindowElapsed();
     void cancelPendingTimer();
+    QString keyTitle(HotKeyChoice key) const;
+    WantedKeys wantedKeys() const;
 
     KeyEventSource& keys_;
     Scheduler& scheduler_;

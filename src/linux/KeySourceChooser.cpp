@@ -1,6 +1,7 @@
 #include "linux/KeySourceChooser.h"
 
 #include "linux/EvdevKeySource.h"
+#include "linux/PortalKeySource.h"
 #include "linux/XInputKeySource.h"
 
 #include <X11/Xlib.h>
@@ -8,11 +9,29 @@
 
 namespace vesk::KeySourceChooser {
 
+bool isWayland(const Facts& facts) {
+    return facts.sessionType.compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0 ||
+           facts.waylandDisplay;
+}
+
 Decision decide(const Facts& facts) {
-    if (facts.sessionType.compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0 ||
-        facts.waylandDisplay) {
-        return {Kind::evdev, QStringLiteral("Wayland session: X11 key events would only arrive "
-                                            "while an X11 window has focus")};
+    if (isWayland(facts) && facts.portalShortcuts) {
+        if (facts.plasma5) {
+            return {Kind::portal,
+                    QStringLiteral("Wayland session: the desktop binds the keys through its "
+                                   "GlobalShortcuts portal; Plasma 5's reports no key releases, "
+                                   "so a key toggles dictation instead of being held"),
+                    true};
+        }
+        return {Kind::portal, QStringLiteral("Wayland session: the desktop binds the keys "
+                                             "through its GlobalShortcuts portal")};
+    }
+    if (isWayland(facts)) {
+        return {Kind::evdev,
+                QStringLiteral("Wayland session without a GlobalShortcuts portal: X11 key events "
+                               "would only arrive while an X11 window has focus; reading "
+                               "/dev/input needs the input group, else bind a key to "
+                               "vesk --begin/--end (vesk --bind)")};
     }
     if (facts.display.isEmpty())
         return {Kind::evdev, QStringLiteral("no X display (DISPLAY is not set)")};
@@ -36,6 +55,10 @@ Facts currentFacts() {
     facts.sessionType = qEnvironmentVariable("XDG_SESSION_TYPE");
     facts.waylandDisplay = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     facts.display = qEnvironmentVariable("DISPLAY");
+    facts.plasma5 = qEnvironmentVariable("XDG_CURRENT_DESKTOP")
+                        .split(QLatin1Char(':'))
+                        .contains(QLatin1String("KDE"), Qt::CaseInsensitive) &&
+                    qEnvironmentVariable("KDE_SESSION_VERSION") == QLatin1String("5");
     facts.displayOpens = false;
     if (facts.display.isEmpty())
         return facts;
@@ -55,13 +78,32 @@ Facts currentFacts() {
 }
 
 Choice choose(Scheduler& scheduler) {
-    const Decision decision = decide(currentFacts());
+    Facts facts = currentFacts();
+    std::unique_ptr<PortalKeySource> portal;
+    if (isWayland(facts)) {
+        portal = std::make_unique<PortalKeySource>(scheduler, PortalKeySource::connectSessionBus());
+        facts.portalShortcuts = portal->probe();
+    }
+    const Decision decision = decide(facts);
     std::unique_ptr<KeyEventSource> source;
-    if (decision.kind == Kind::xinput)
+    switch (decision.kind) {
+    case Kind::xinput:
         source = std::make_unique<XInputKeySource>(scheduler);
-    else
+        break;
+    case Kind::portal:
+        if (decision.pressesOnly)
+            portal->expectPressesOnly();
+        source = std::move(portal);
+        break;
+    case Kind::evdev:
         source = std::make_unique<EvdevKeySource>(scheduler);
-    return {std::move(source), decision.kind, decision.reason};
+        break;
+    }
+    if (portal) {
+        portal.reset();
+        PortalKeySource::disconnectSessionBus();
+    }
+    return {std::move(source), decision.kind, decision.reason, isWayland(facts)};
 }
 
 } // namespace vesk::KeySourceChooser

@@ -8,6 +8,7 @@
 #include <X11/extensions/XInput2.h>
 #include <pulse/pulseaudio.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -94,7 +95,9 @@ bool LinuxPermissionsProbe::audioInputAvailable() {
 
 bool LinuxPermissionsProbe::keyboardWatchable() {
     const char* session = std::getenv("XDG_SESSION_TYPE");
-    const bool wayland = session && std::strcmp(session, "wayland") == 0;
+    const char* waylandDisplay = std::getenv("WAYLAND_DISPLAY");
+    const bool wayland =
+        (session && std::strcmp(session, "wayland") == 0) || (waylandDisplay && *waylandDisplay);
     // Under Wayland the X display (if any) only sees keys typed into X programs.
     // XInput2 does not come and go within a session: once seen, it is not asked again, which
     // keeps the repeated permission refresh from reconnecting to the X server every time.
@@ -117,6 +120,9 @@ bool LinuxPermissionsProbe::keyboardWatchable() {
             }
         }
     }
+    // On Wayland the desktop binds the keys for Vesk where its portal offers GlobalShortcuts.
+    if (wayland && globalShortcutsOffered())
+        return true;
     DIR* dir = opendir("/dev/input");
     if (!dir)
         return false;
@@ -132,6 +138,34 @@ bool LinuxPermissionsProbe::keyboardWatchable() {
     }
     closedir(dir);
     return readable;
+}
+
+bool LinuxPermissionsProbe::globalShortcutsOffered() {
+    // A desktop does not lose its portal within a session: once seen, it is not asked again.
+    static std::atomic<bool> offered{false};
+    if (offered)
+        return true;
+    GError* error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (!bus) {
+        g_clear_error(&error);
+        return false;
+    }
+    // Reading a property is no portal request: it needs no registered app id.
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+        "org.freedesktop.DBus.Properties", "Get",
+        g_variant_new("(ss)", "org.freedesktop.portal.GlobalShortcuts", "version"),
+        G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, int(kServiceTimeout.count()), nullptr,
+        &error);
+    g_object_unref(bus);
+    if (!reply) {
+        g_clear_error(&error);
+        return false;
+    }
+    g_variant_unref(reply);
+    offered = true;
+    return true;
 }
 
 bool LinuxPermissionsProbe::accessibilityBusEnabled() {

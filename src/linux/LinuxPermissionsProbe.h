@@ -9,15 +9,17 @@ namespace vesk {
 //   monitor of an output). Nothing is recorded, so no "microphone in use" indicator flashes
 //   each time the permissions are re-read.
 // - speech: the recogniser library is linked into Vesk, so it is present whenever Vesk runs.
-// - accessibility: the hotkey can be watched (XInput2 on the X display, or a readable evdev
-//   device on Wayland and the console) and the accessibility bus is enabled (org.a11y.Status
-//   IsEnabled), which writing into other applications needs.
+// - accessibility: the hotkey can be watched (XInput2 on the X display; on Wayland the desktop's
+//   GlobalShortcuts portal; a readable evdev device on Wayland and the console) and the
+//   accessibility bus is enabled (org.a11y.Status IsEnabled), which writing into other applications
+//   needs.
 class LinuxPermissionsProbe final : public PermissionsProbe {
   public:
     PermissionGrants read() override;
 
     static bool audioInputAvailable();
     static bool keyboardWatchable();
+    static bool globalShortcutsOffered();
     static bool accessibilityBusEnabled();
 };
 

@@ -4,7 +4,17 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
 namespace vesk {
+
+// The keys the hotkeys listen to, as X keycodes; nothing for a role that has no key.
+struct WantedKeys {
+    std::optional<int> hold;
+    std::optional<int> handsFree;
+
+    friend bool operator==(const WantedKeys&, const WantedKeys&) = default;
+};
 
 // Watches the whole keyboard, whatever application is in front, and reports every physical key
 // going down or up as an X keycode (evdev code + 8). Listen-only: a source never grabs the
@@ -26,9 +36,25 @@ class KeyEventSource : public QObject {
     // Why the last start() failed, or what went wrong while running; empty when all is well.
     virtual QString problem() const { return {}; }
 
+    // Which keys are listened to. A source that hears the whole keyboard has no use for this;
+    // one that hears only the shortcuts the desktop binds for it (Wayland) asks for these.
+    virtual void setWantedKeys(const WantedKeys& keys) { Q_UNUSED(keys); }
+    // The desktop's name for the key it really bound to `keycode` when that is another key
+    // (a desktop that cannot bind a bare Right Alt binds Pause instead); empty when the source
+    // hears the key itself.
+    virtual QString boundTrigger(int keycode) const {
+        Q_UNUSED(keycode);
+        return {};
+    }
+    // The desktop reports presses but never releases: a key cannot be held, so its first press
+    // goes down and its next press comes up (toggling).
+    virtual bool pressesOnly() const { return false; }
+
   signals:
     // One physical key changed. Auto-repeat is never reported: a key goes down once.
     void keyChanged(int keycode, bool down);
+    // boundTrigger(), pressesOnly() or problem() changed.
+    void bindingChanged();
 
   protected:
     // Reports a key unless it is already in that state (drops auto-repeat and duplicates).

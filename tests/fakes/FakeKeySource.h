@@ -14,6 +14,10 @@ class FakeKeySource final : public KeyEventSource {
     void stop() override { running_ = false; }
     bool isRunning() const override { return running_; }
     QString name() const override { return QStringLiteral("fake"); }
+    QString problem() const override { return failure; }
+    void setWantedKeys(const WantedKeys& keys) override { wanted = keys; }
+    QString boundTrigger(int) const override { return trigger; }
+    bool pressesOnly() const override { return togglesOnly; }
 
     void press(int keycode) { emit keyChanged(keycode, true); }
     void release(int keycode) { emit keyChanged(keycode, false); }
@@ -22,6 +26,13 @@ class FakeKeySource final : public KeyEventSource {
     bool canStart = true;
     // How many times start() actually opened the keyboard.
     int opened = 0;
+    // The keys the hotkeys asked for.
+    WantedKeys wanted;
+    // What the desktop bound, as a portal would say it; set, then call changeBinding().
+    QString trigger;
+    bool togglesOnly = false;
+    QString failure;
+    void changeBinding() { emit bindingChanged(); }
 
   private:
     bool running_ = false;

@@ -87,6 +87,19 @@ void renderHomeShots(ShotWriter& writer) {
         HubWorld::settle();
         writer.write(QStringLiteral("home-error-no-language"), *hub->window());
     }
+    {
+        // A Wayland desktop that gives Vesk no key: the status line says how to bind one.
+        HubWorld world;
+        world.grant(true, true, false);
+        auto hub = world.makeHub();
+        hub->show(HubSection::home);
+        world.languages.finishScan();
+        world.state->setStatus(QCoreApplication::translate(
+                                   "HotKeyArming", "Bind a key to dictate: run “vesk --bind %1”.")
+                                   .arg(QStringLiteral("hyprland")));
+        HubWorld::settle();
+        writer.write(QStringLiteral("home-wayland-bind-a-key"), *hub->window());
+    }
 }
 
 } // namespace vesk

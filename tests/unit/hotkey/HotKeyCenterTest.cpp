@@ -264,4 +264,23 @@ TEST_F(HotKeyCenterTest, PendingTimerOutlivingTheCenterDoesNothing) {
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(HotKeyCenterTest, TellsTheSourceItsKeysAndNamesTheKeysTheDesktopBound) {
+    center->setHoldKey(HotKeyChoice::rightOption);
+    center->setHandsFreeKey(HotKeyChoice::rightControl);
+    EXPECT_EQ(keys.wanted, (WantedKeys{KeyCode::rightAlt, KeyCode::rightCtrl}));
+    EXPECT_EQ(center->holdKeyTitle(), "Right Alt");
+    center->setHandsFreeKey(HotKeyChoice::rightOption);
+    EXPECT_EQ(keys.wanted, (WantedKeys{KeyCode::rightAlt, std::nullopt}))
+        << "one key cannot serve both roles: the hold role wins";
+
+    int changes = 0;
+    QObject::connect(center.get(), &HotKeyCenter::keyBindingChanged, [&] { ++changes; });
+    keys.trigger = "Pause";
+    keys.togglesOnly = true;
+    keys.changeBinding();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(center->holdKeyTitle(), "Pause");
+    EXPECT_TRUE(center->holdToggles());
+}
+
 } // namespace

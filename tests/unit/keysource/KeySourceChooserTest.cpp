@@ -17,8 +17,11 @@ TEST(KeySourceChooser, PrefersXInputOnlyOnAnUsableX11Session) {
         {{"x11", false, ":0", true, 0, 0}, Kind::evdev, "no XInput 2.1"},
         {{"x11", false, ":0", false, 0, 0}, Kind::evdev, "cannot be opened"},
         {{"tty", false, "", false, 0, 0}, Kind::evdev, "DISPLAY is not set"},
-        {{"wayland", false, ":0", true, 2, 2}, Kind::evdev, "Wayland"},
-        {{"", true, ":1", true, 2, 2}, Kind::evdev, "Wayland"},
+        {{"wayland", false, ":0", true, 2, 2}, Kind::evdev, "without a GlobalShortcuts portal"},
+        {{"", true, ":1", true, 2, 2}, Kind::evdev, "vesk --bind"},
+        {{"wayland", true, "", false, 0, 0, true}, Kind::portal, "GlobalShortcuts portal"},
+        {{"", true, ":1", true, 2, 2, true}, Kind::portal, "GlobalShortcuts portal"},
+        {{"x11", false, ":0", true, 2, 4, true}, Kind::xinput, "XInput 2.4"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.reasonMentions);
@@ -27,4 +30,12 @@ TEST(KeySourceChooser, PrefersXInputOnlyOnAnUsableX11Session) {
         EXPECT_TRUE(decision.reason.contains(QLatin1String(row.reasonMentions)))
             << decision.reason.toStdString();
     }
+}
+
+TEST(KeySourceChooser, Plasma5sPortalTogglesFromTheStart) {
+    const Decision plasma5 = decide({"wayland", true, "", false, 0, 0, true, true});
+    EXPECT_EQ(plasma5.kind, Kind::portal);
+    EXPECT_TRUE(plasma5.pressesOnly);
+    EXPECT_TRUE(plasma5.reason.contains("toggles")) << plasma5.reason.toStdString();
+    EXPECT_FALSE(decide({"wayland", true, "", false, 0, 0, true, false}).pressesOnly);
 }

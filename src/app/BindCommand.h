@@ -1,0 +1,18 @@
+#pragma once
+
+#include "app/CommandLine.h"
+
+#include <QString>
+
+// `vesk --bind DESKTOP [--apply|--remove]`: prints the key bindings that make a Wayland desktop
+// call `vesk --begin`, `--end` and `--toggle` with the keys of the settings, and with --apply
+// adds them to that desktop's configuration (--remove takes them out again).
+namespace vesk::BindCommand {
+
+CommandLine::Mode mode();
+
+// What to pass to `vesk --bind` in this session: the desktop $XDG_CURRENT_DESKTOP names, or
+// the list of those known.
+QString suggestedDesktop();
+
+} // namespace vesk::BindCommand
