@@ -11,6 +11,7 @@
 #include "linux/ClipboardPaster.h"
 #include "linux/LinuxInsertionBackend.h"
 #include "linux/SwayFocusedWindow.h"
+#include "linux/SwayIpc.h"
 #include "support/TestEnvironment.h"
 
 #include <QDeadlineTimer>
@@ -67,6 +68,13 @@ void copy(const QString& type, const QByteArray& bytes) {
     copier.waitForFinished(5000);
     // wl-copy returns once its server has taken over; sway announces the new selection soon.
     e2e::eventually([&] { return clipboard().value(type) == bytes; });
+}
+
+// Whether sway shows Vesk's floating bar.
+bool floatingBarShown() {
+    const std::optional<QByteArray> tree = vesk::SwayIpc::request(4);
+    return tree && QString::fromUtf8(*tree).contains(
+                       QRegularExpression(R"("name":\s*"Vesk floating bar")"));
 }
 
 class WaylandTest : public ::testing::Test {
@@ -142,6 +150,11 @@ TEST_F(WaylandTest, DictationsOverDBusLandInGtkAndQtFieldsAndTheBarTakesNoFocus)
     const std::vector<std::int16_t> samples = e2e::speech(folder.path(), e2e::kSentence);
     ASSERT_GT(samples.size(), 16000u);
 
+    TextTarget gtk(Toolkit::gtk);
+    TextTarget qt(Toolkit::qt);
+    ASSERT_TRUE(gtk.ready() && qt.ready());
+    ASSERT_TRUE(gtk.focus("entry"));
+
     e2e::Child vesk;
     ASSERT_TRUE(vesk.start(VESK_BINARY, {}));
     const QString ways = vesk.waitFor(QRegularExpression("Ways of writing: [^\\n]*"), 30);
@@ -151,16 +164,23 @@ TEST_F(WaylandTest, DictationsOverDBusLandInGtkAndQtFieldsAndTheBarTakesNoFocus)
     ASSERT_FALSE(
         vesk.waitFor(QRegularExpression("Control interface on the session bus"), 30).isEmpty())
         << vesk.output().toStdString();
+    // The bar comes up at start (there is no tray here) and leaves the focus where it was.
+    ASSERT_TRUE(e2e::eventually(floatingBarShown, 10)) << vesk.output().toStdString();
+    EXPECT_FALSE(e2e::eventually(
+        [&] {
+            const std::optional<vesk::FocusedWindow> now = vesk::SwayFocusedWindow::read();
+            return !now || now->pid != gtk.pid();
+        },
+        1));
 
     const struct {
-        Toolkit toolkit;
+        TextTarget* target;
         const char* field;
-    } targets[] = {{Toolkit::gtk, "entry"}, {Toolkit::qt, "line"}};
+    } targets[] = {{&gtk, "entry"}, {&qt, "line"}};
     int dictations = 0;
     for (const auto& t : targets) {
         SCOPED_TRACE(t.field);
-        TextTarget target(t.toolkit);
-        ASSERT_TRUE(target.ready());
+        TextTarget& target = *t.target;
         ASSERT_TRUE(target.focus(t.field));
         target.set(t.field, "");
         EXPECT_EQ(QProcess::execute(VESK_BINARY, {"--begin"}), 0);
