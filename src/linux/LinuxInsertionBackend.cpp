@@ -15,6 +15,8 @@
 
 #include <QLoggingCategory>
 
+#include <span>
+
 #include "linux/XConnection.h"
 
 #include <X11/keysym.h>
@@ -31,6 +33,8 @@ constexpr const char* kTerminalClasses[] = {
     "Alacritty",     "kitty",      "org.wezfurlong.wezterm", "foot",    "st-256color",
     "Tilix",         "Terminator", "Gnome-terminal",         "konsole", "Xfce4-terminal",
     "Mate-terminal", "Lxterminal"};
+// The same terminals' application ids on Wayland, where they differ from the X class.
+constexpr const char* kTerminalAppIds[] = {"footclient", "org.gnome.Terminal", "org.kde.konsole"};
 
 // The focused window: on sway from the compositor, which knows Wayland's windows and
 // XWayland's; elsewhere from the X server.
@@ -189,9 +193,12 @@ bool LinuxInsertionBackend::restorePending() const {
 }
 
 bool LinuxInsertionBackend::isTerminalClass(const QString& windowClass) {
-    for (const char* terminal : kTerminalClasses) {
-        if (windowClass.compare(QLatin1String(terminal), Qt::CaseInsensitive) == 0)
-            return true;
+    for (const auto& names : {std::span<const char* const>(kTerminalClasses),
+                              std::span<const char* const>(kTerminalAppIds)}) {
+        for (const char* terminal : names) {
+            if (windowClass.compare(QLatin1String(terminal), Qt::CaseInsensitive) == 0)
+                return true;
+        }
     }
     return false;
 }

@@ -44,7 +44,8 @@ class LinuxInsertionBackend final : public QObject, public InsertionBackend {
     // (Wayland virtual keyboard), paste (wlr data-control)", or why one is off.
     QString waysOfWriting() const;
 
-    // Terminals that expose no accessible role but paste with Ctrl+Shift+V, by window class.
+    // Terminals that expose no accessible role but paste with Ctrl+Shift+V, by window class (on
+    // Wayland: application id).
     static bool isTerminalClass(const QString& windowClass);
 
   signals:

@@ -88,24 +88,39 @@ class WaylandTest : public ::testing::Test {
 } // namespace
 
 TEST_F(WaylandTest, InsertTypesAndPastesExactlyIntoGtkAndQtFields) {
+    // Lines in several scripts and more different characters than one keyboard layout holds.
+    QString longText;
+    for (int line = 1; line <= 20; ++line)
+        longText += QStringLiteral("Línea %1: ¿qué tal? Ελληνικά кириллица 你好 😀👍\n").arg(line);
+    for (char32_t c = 0x4E00; c < 0x4E00 + 250; ++c)
+        longText += QString::fromUcs4(&c, 1);
     const struct {
-        Toolkit toolkit;
         const char* field;
-    } targets[] = {{Toolkit::gtk, "entry"}, {Toolkit::qt, "line"}};
-    for (const auto& t : targets) {
-        TextTarget target(t.toolkit);
-        ASSERT_TRUE(target.ready()) << t.field;
-        for (const char* method : {"typing", "paste"}) {
-            SCOPED_TRACE(std::string(t.field) + " by " + method);
-            ASSERT_TRUE(target.focus(t.field));
-            target.set(t.field, "");
+        const char* method;
+        QString text;
+    } cases[] = {
+        {"entry", "typing", kText},
+        {"entry", "paste", kText},
+        {"view", "typing", longText},
+    };
+    for (Toolkit toolkit : {Toolkit::gtk, Toolkit::qt}) {
+        TextTarget target(toolkit);
+        ASSERT_TRUE(target.ready());
+        for (const auto& c : cases) {
+            // The Qt window's single-line field is "line".
+            const QString field = toolkit == Toolkit::qt && QLatin1String(c.field) == "entry"
+                                      ? QStringLiteral("line")
+                                      : QString::fromLatin1(c.field);
+            SCOPED_TRACE(field.toStdString() + " by " + c.method);
+            ASSERT_TRUE(target.focus(field));
+            target.set(field, "");
             e2e::Child vesk;
-            ASSERT_TRUE(vesk.start(VESK_BINARY, {"--insert", kText, "--method", method}));
+            ASSERT_TRUE(vesk.start(VESK_BINARY, {"--insert", c.text, "--method", c.method}));
             ASSERT_TRUE(vesk.process().waitForFinished(20000));
             EXPECT_EQ(vesk.process().exitCode(), 0) << vesk.output().toStdString();
-            EXPECT_TRUE(vesk.output().contains(QStringLiteral("Inserted via %1.").arg(method)))
+            EXPECT_TRUE(vesk.output().contains(QStringLiteral("Inserted via %1.").arg(c.method)))
                 << vesk.output().toStdString();
-            EXPECT_EQ(target.valueOnceEqual(t.field, kText).toStdString(), kText.toStdString());
+            EXPECT_EQ(target.valueOnceEqual(field, c.text).toStdString(), c.text.toStdString());
         }
     }
 }
