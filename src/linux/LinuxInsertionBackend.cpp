@@ -132,8 +132,18 @@ WriteResult LinuxInsertionBackend::writeViaAccessibility(const QString& text) {
 }
 
 WriteResult LinuxInsertionBackend::type(const QString& text) {
-    if (waylandKeys_)
-        return waylandKeys_->type(text);
+    if (waylandKeys_) {
+        // Where the focused field tells its caret, the typing waits for it between batches.
+        std::optional<AtspiTypingWatch> watch;
+        if (focus()) {
+            const std::optional<FocusedWindow> window = focusedWindow();
+            watch.emplace(*focus_, window ? window->pid : 0);
+        }
+        WaylandKeyboard::CatchUp catchUp;
+        if (watch && watch->watching())
+            catchUp = [&](const QString& typed) { watch->waitFor(typed); };
+        return waylandKeys_->type(text, catchUp);
+    }
     const XConnection display = openXConnection();
     XTestKeyboard keyboard(display.get(), keysInUse_);
     // Where the focused field tells its caret, the typing waits for it between batches.

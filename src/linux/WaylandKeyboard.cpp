@@ -19,10 +19,6 @@ namespace vesk {
 
 namespace {
 
-// Keys sent between two round trips: the compositor's buffer for one client is limited, and a
-// full one ends the connection.
-constexpr int kKeysPerRoundtrip = 64;
-
 struct KeymapDeleter {
     void operator()(xkb_keymap* keymap) const { xkb_keymap_unref(keymap); }
 };
@@ -112,7 +108,7 @@ void WaylandKeyboard::tap(uint32_t key) {
     zwp_virtual_keyboard_v1_key(keyboard_, now(), key, WL_KEYBOARD_KEY_STATE_RELEASED);
 }
 
-WriteResult WaylandKeyboard::type(const QString& text) {
+WriteResult WaylandKeyboard::type(const QString& text, const CatchUp& catchUp) {
     char32_t bad = 0;
     const auto stretches = WaylandKeymap::split(text, &bad);
     if (!stretches)
@@ -121,23 +117,42 @@ WriteResult WaylandKeyboard::type(const QString& text) {
                 .arg(QString::number(uint(bad), 16).toUpper().rightJustified(4, QLatin1Char('0'))));
     if (!ensureKeyboard())
         return WriteResult::failed(problem());
-    int sent = 0;
+    const auto lost = [this] {
+        return WriteResult::failed(seat_.problem().isEmpty()
+                                       ? QStringLiteral("the compositor closed the connection "
+                                                        "while typing")
+                                       : seat_.problem());
+    };
+    // What the window should show so far, for catchUp.
+    QString typed;
+    int inBatch = 0;
+    const auto sendBatch = [&] {
+        // The round trip also keeps the compositor's buffer for this client from filling up,
+        // which would end the connection.
+        if (!seat_.roundtrip())
+            return false;
+        if (catchUp)
+            catchUp(typed);
+        inBatch = 0;
+        return true;
+    };
     for (const WaylandKeymap::Stretch& stretch : *stretches) {
+        if (inBatch > 0 && !sendBatch())
+            return lost();
         const WaylandKeymap keymap(stretch.distinct);
         if (!useKeymap(keymap))
             return WriteResult::failed(QStringLiteral("cannot hand the keyboard layout over"));
         for (uint32_t keysym : stretch.keysyms) {
             tap(keymap.keyFor(keysym));
-            if (++sent % kKeysPerRoundtrip == 0 && !seat_.roundtrip())
-                return WriteResult::failed(seat_.problem().isEmpty()
-                                               ? QStringLiteral("the compositor closed the "
-                                                                "connection while typing")
-                                               : seat_.problem());
+            const char32_t character =
+                keysym == XKB_KEY_Return ? U'\n' : char32_t(xkb_keysym_to_utf32(keysym));
+            typed += QString::fromUcs4(&character, 1);
+            if (++inBatch == kBatch && !sendBatch())
+                return lost();
         }
     }
     if (!seat_.roundtrip())
-        return WriteResult::failed(QStringLiteral("the compositor closed the connection while "
-                                                  "typing"));
+        return lost();
     return WriteResult::done();
 }
 

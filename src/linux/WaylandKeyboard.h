@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct zwp_virtual_keyboard_v1;
@@ -29,8 +30,16 @@ class WaylandKeyboard {
     // Why keys cannot be sent, or empty when they can.
     QString problem() const;
 
-    // Types `text` exactly, a Return key press between lines.
-    WriteResult type(const QString& text);
+    // At most this many characters are typed before the window is given time to catch up.
+    static constexpr int kBatch = 16;
+
+    // Types `text` exactly, a Return key press between lines. After each batch of characters,
+    // and before the layout changes, `catchUp` (when given) waits until the window shows the
+    // text typed so far (its argument): Qt's accessibility bridge holds key events back while
+    // it asks the accessibility bus about them, and delivers them out of order when its
+    // questions time out on a busy bus; XWayland programs read a new layout late.
+    using CatchUp = std::function<void(const QString& typedSoFar)>;
+    WriteResult type(const QString& text, const CatchUp& catchUp = {});
     // Presses `keysym` while holding Control, and Shift too when `shift`.
     WriteResult shortcut(bool shift, uint32_t keysym);
 
