@@ -20,10 +20,9 @@ class PasteMimeData;
 // the clipboard is copied first; our text goes on marked as a secret, so that clipboard managers
 // leave it out of their history; the user's copy comes back once the focused application has
 // fetched our text (or after a generous delay when it never asks), and only if the clipboard
-// still holds our text, so that something the user copied meanwhile is kept. Needs a
-// QGuiApplication. Main thread.
-//
-// The clipboard itself is `clipboard`: Qt's on X11, the compositor's data-control on Wayland.
+// still holds our text, so that something the user copied meanwhile is kept. The clipboard
+// itself is `clipboard`: Qt's on X11 (which needs a QGuiApplication), the compositor's
+// data-control on Wayland. Main thread.
 class ClipboardPaster : public QObject {
     Q_OBJECT
   public:
