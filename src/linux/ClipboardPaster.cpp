@@ -2,53 +2,15 @@
 
 #include "linux/PasteMimeData.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
+#include "linux/PasteClipboard.h"
+
 #include <QMimeData>
 
 namespace vesk {
 
-namespace {
-
-QClipboard* systemClipboard() {
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-               ? QGuiApplication::clipboard()
-               : nullptr;
-}
-
-// Names the X selection protocol itself answers; Qt lists them among another owner's formats.
-constexpr const char* kSelectionProtocol[] = {"TARGETS",          "MULTIPLE",       "TIMESTAMP",
-                                              "SAVE_TARGETS",     "DELETE",         "INCR",
-                                              "INSERT_SELECTION", "INSERT_PROPERTY"};
-
-bool isSelectionProtocol(const QString& format) {
-    for (const char* target : kSelectionProtocol) {
-        if (format == QLatin1String(target))
-            return true;
-    }
-    return false;
-}
-
-// Every format of `data` with its bytes.
-std::unique_ptr<QMimeData> copyOf(const QMimeData* data) {
-    auto copy = std::make_unique<QMimeData>();
-    if (!data)
-        return copy;
-    for (const QString& format : data->formats()) {
-        if (isSelectionProtocol(format))
-            continue;
-        const QByteArray bytes = data->data(format);
-        // A format that cannot be read comes back empty: leave it out rather than offer it empty.
-        if (!bytes.isEmpty())
-            copy->setData(format, bytes);
-    }
-    return copy;
-}
-
-} // namespace
-
-ClipboardPaster::ClipboardPaster(Scheduler& scheduler, QObject* parent)
-    : QObject(parent), scheduler_(scheduler) {
+ClipboardPaster::ClipboardPaster(Scheduler& scheduler, std::unique_ptr<PasteClipboard> clipboard,
+                                 QObject* parent)
+    : QObject(parent), scheduler_(scheduler), clipboard_(std::move(clipboard)) {
 }
 
 ClipboardPaster::~ClipboardPaster() {
@@ -57,17 +19,18 @@ ClipboardPaster::~ClipboardPaster() {
         restore();
 }
 
+QString ClipboardPaster::problem() const {
+    return clipboard_->problem();
+}
+
 bool ClipboardPaster::stillOurs() const {
-    QClipboard* clipboard = systemClipboard();
-    return ours_ && clipboard && clipboard->ownsClipboard() &&
-           clipboard->mimeData(QClipboard::Clipboard) == ours_.data();
+    return ours_ && clipboard_->holds(ours_.data());
 }
 
 WriteResult ClipboardPaster::paste(const QString& text,
                                    const std::function<WriteResult()>& pressPaste) {
-    QClipboard* clipboard = systemClipboard();
-    if (!clipboard)
-        return WriteResult::failed(QStringLiteral("no clipboard: Vesk runs without a display"));
+    if (const QString problem = clipboard_->problem(); !problem.isEmpty())
+        return WriteResult::failed(problem);
 
     if (restorePending()) {
         // A paste right after another: the clipboard holds the previous dictation, and the
@@ -75,9 +38,9 @@ WriteResult ClipboardPaster::paste(const QString& text,
         scheduler_.cancel(restoreTask_);
         restoreTask_ = Scheduler::kNoTask;
         if (!stillOurs())
-            saved_ = copyOf(clipboard->mimeData(QClipboard::Clipboard));
+            saved_ = clipboard_->copy();
     } else {
-        saved_ = copyOf(clipboard->mimeData(QClipboard::Clipboard));
+        saved_ = clipboard_->copy();
     }
 
     auto* data = new PasteMimeData(text);
@@ -86,7 +49,7 @@ WriteResult ClipboardPaster::paste(const QString& text,
             scheduleRestore(kAfterServed);
     };
     ours_ = data;
-    clipboard->setMimeData(data, QClipboard::Clipboard);
+    clipboard_->set(data);
 
     const WriteResult pressed = pressPaste ? pressPaste() : WriteResult::failed("no paste key");
     if (!pressed.written) {
@@ -107,13 +70,9 @@ void ClipboardPaster::scheduleRestore(std::chrono::milliseconds delay) {
 void ClipboardPaster::restore() {
     scheduler_.cancel(restoreTask_);
     restoreTask_ = Scheduler::kNoTask;
-    QClipboard* clipboard = systemClipboard();
-    if (clipboard && stillOurs()) {
+    if (stillOurs()) {
         ours_->onServed = nullptr;
-        if (saved_ && !saved_->formats().isEmpty())
-            clipboard->setMimeData(saved_.release(), QClipboard::Clipboard);
-        else
-            clipboard->clear(QClipboard::Clipboard);
+        clipboard_->set(saved_ && !saved_->formats().isEmpty() ? saved_.release() : nullptr);
     }
     saved_.reset();
     ours_.clear();

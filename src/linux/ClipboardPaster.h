@@ -13,14 +13,16 @@ class QMimeData;
 
 namespace vesk {
 
+class PasteClipboard;
 class PasteMimeData;
 
 // Pastes through the system clipboard without losing what the user had copied: every format on
 // the clipboard is copied first; our text goes on marked as a secret, so that clipboard managers
 // leave it out of their history; the user's copy comes back once the focused application has
 // fetched our text (or after a generous delay when it never asks), and only if the clipboard
-// still holds our text, so that something the user copied meanwhile is kept. Needs a
-// QGuiApplication. Main thread.
+// still holds our text, so that something the user copied meanwhile is kept. The clipboard
+// itself is `clipboard`: Qt's on X11 (which needs a QGuiApplication), the compositor's
+// data-control on Wayland. Main thread.
 class ClipboardPaster : public QObject {
     Q_OBJECT
   public:
@@ -31,12 +33,16 @@ class ClipboardPaster : public QObject {
     // the user's old clipboard instead of the dictation.
     static constexpr std::chrono::milliseconds kUnserved{2000};
 
-    explicit ClipboardPaster(Scheduler& scheduler, QObject* parent = nullptr);
+    ClipboardPaster(Scheduler& scheduler, std::unique_ptr<PasteClipboard> clipboard,
+                    QObject* parent = nullptr);
     ~ClipboardPaster() override;
 
     // Puts `text` on the clipboard and calls `pressPaste` to send the paste shortcut. When the
     // shortcut cannot be sent, the user's clipboard is put back at once.
     WriteResult paste(const QString& text, const std::function<WriteResult()>& pressPaste);
+
+    // Why pasting cannot work here, or empty when it can.
+    QString problem() const;
 
     // A restore of the user's clipboard is still to come.
     bool restorePending() const { return restoreTask_ != Scheduler::kNoTask; }
@@ -51,6 +57,7 @@ class ClipboardPaster : public QObject {
     bool stillOurs() const;
 
     Scheduler& scheduler_;
+    std::unique_ptr<PasteClipboard> clipboard_;
     // What the user had on the clipboard, until it is put back.
     std::unique_ptr<QMimeData> saved_;
     // Our text while it is on the clipboard (the clipboard owns it).

@@ -5,14 +5,25 @@
 #include "linux/AtspiTypingWatch.h"
 #include "linux/ClipboardPaster.h"
 #include "linux/LinuxPermissionsProbe.h"
+#include "linux/QtPasteClipboard.h"
+#include "linux/SwayFocusedWindow.h"
+#include "linux/WaylandClipboard.h"
+#include "linux/WaylandKeyboard.h"
+#include "linux/WaylandSeat.h"
 #include "linux/XFocusedWindow.h"
 #include "linux/XTestKeyboard.h"
+
+#include <QLoggingCategory>
+
+#include <span>
 
 #include "linux/XConnection.h"
 
 #include <X11/keysym.h>
 
 namespace vesk {
+
+Q_LOGGING_CATEGORY(lcInsert, "vesk.insert")
 
 namespace {
 
@@ -22,12 +33,36 @@ constexpr const char* kTerminalClasses[] = {
     "Alacritty",     "kitty",      "org.wezfurlong.wezterm", "foot",    "st-256color",
     "Tilix",         "Terminator", "Gnome-terminal",         "konsole", "Xfce4-terminal",
     "Mate-terminal", "Lxterminal"};
+// The same terminals' application ids on Wayland, where they differ from the X class.
+constexpr const char* kTerminalAppIds[] = {"footclient", "org.gnome.Terminal", "org.kde.konsole"};
+
+// The focused window: on sway from the compositor, which knows Wayland's windows and
+// XWayland's; elsewhere from the X server.
+std::optional<FocusedWindow> readFocusedWindow(Display* display) {
+    if (!qEnvironmentVariableIsEmpty("SWAYSOCK")) {
+        if (std::optional<FocusedWindow> window = SwayFocusedWindow::read())
+            return window;
+    }
+    return display ? XFocusedWindow::read(display) : std::nullopt;
+}
 
 } // namespace
 
 LinuxInsertionBackend::LinuxInsertionBackend(Scheduler& scheduler, QObject* parent)
-    : QObject(parent), scheduler_(scheduler),
-      clipboard_(std::make_unique<ClipboardPaster>(scheduler)) {
+    : QObject(parent), scheduler_(scheduler) {
+    std::unique_ptr<PasteClipboard> clipboard;
+    if (WaylandSeat::sessionHasWayland()) {
+        wayland_ = std::make_unique<WaylandSeat>(this);
+        if (wayland_->virtualKeyboards())
+            waylandKeys_ = std::make_unique<WaylandKeyboard>(*wayland_);
+        // Without data-control, Qt's clipboard still reaches the X programs through XWayland.
+        if (wayland_->dataControl() || qEnvironmentVariableIsEmpty("DISPLAY"))
+            clipboard = std::make_unique<WaylandClipboard>(*wayland_);
+    }
+    if (!clipboard)
+        clipboard = std::make_unique<QtPasteClipboard>();
+    clipboard_ = std::make_unique<ClipboardPaster>(scheduler, std::move(clipboard));
+    qCInfo(lcInsert).noquote() << "Ways of writing:" << waysOfWriting();
     connect(clipboard_.get(), &ClipboardPaster::restored, this,
             &LinuxInsertionBackend::noteRestored);
     // Listening from the start lets the focus events name the focused field before it is needed.
@@ -37,6 +72,35 @@ LinuxInsertionBackend::LinuxInsertionBackend(Scheduler& scheduler, QObject* pare
 LinuxInsertionBackend::~LinuxInsertionBackend() {
     if (emptyKeysTask_ != Scheduler::kNoTask)
         emptySpareKeys();
+    // The clipboard talks through the Wayland connection: it goes first.
+    clipboard_.reset();
+}
+
+QString LinuxInsertionBackend::waysOfWriting() const {
+    const QString accessibility = LinuxPermissionsProbe::accessibilityBusEnabled()
+                                      ? QStringLiteral("accessibility (AT-SPI)")
+                                      : QStringLiteral("accessibility off (no accessibility bus)");
+    QString typing;
+    if (waylandKeys_)
+        typing = QStringLiteral("typing (Wayland virtual keyboard)");
+    else if (XTestKeyboard(openXConnection().get()).problem().isEmpty())
+        typing = QStringLiteral("typing (XTest)");
+    else
+        typing =
+            QStringLiteral("typing off (%1)")
+                .arg(wayland_ && wayland_->connected() ? WaylandKeyboard(*wayland_).problem()
+                                                       : QStringLiteral("no X display, no Wayland "
+                                                                        "virtual keyboard"));
+    QString paste;
+    if (const QString problem = clipboard_->problem(); !problem.isEmpty())
+        paste = QStringLiteral("paste off (%1)").arg(problem);
+    else if (wayland_ && wayland_->dataControl())
+        paste =
+            QStringLiteral("paste (wlr data-control, %1)")
+                .arg(waylandKeys_ ? QStringLiteral("virtual keyboard") : QStringLiteral("XTest"));
+    else
+        paste = QStringLiteral("paste (X clipboard, XTest)");
+    return accessibility + ", " + typing + ", " + paste;
 }
 
 AtspiFocus* LinuxInsertionBackend::focus() {
@@ -47,7 +111,7 @@ AtspiFocus* LinuxInsertionBackend::focus() {
 
 std::optional<FocusedWindow> LinuxInsertionBackend::focusedWindow() {
     const XConnection display = openXConnection();
-    return XFocusedWindow::read(display.get());
+    return readFocusedWindow(display.get());
 }
 
 QString LinuxInsertionBackend::textBeforeCaret() {
@@ -68,12 +132,24 @@ WriteResult LinuxInsertionBackend::writeViaAccessibility(const QString& text) {
 }
 
 WriteResult LinuxInsertionBackend::type(const QString& text) {
+    if (waylandKeys_) {
+        // Where the focused field tells its caret, the typing waits for it between batches.
+        std::optional<AtspiTypingWatch> watch;
+        if (focus()) {
+            const std::optional<FocusedWindow> window = focusedWindow();
+            watch.emplace(*focus_, window ? window->pid : 0);
+        }
+        WaylandKeyboard::CatchUp catchUp;
+        if (watch && watch->watching())
+            catchUp = [&](const QString& typed) { watch->waitFor(typed); };
+        return waylandKeys_->type(text, catchUp);
+    }
     const XConnection display = openXConnection();
     XTestKeyboard keyboard(display.get(), keysInUse_);
     // Where the focused field tells its caret, the typing waits for it between batches.
     std::optional<AtspiTypingWatch> watch;
     if (keyboard.problem().isEmpty() && focus()) {
-        const std::optional<FocusedWindow> window = XFocusedWindow::read(display.get());
+        const std::optional<FocusedWindow> window = readFocusedWindow(display.get());
         watch.emplace(*focus_, window ? window->pid : 0);
     }
     XTestKeyboard::CatchUp catchUp;
@@ -104,14 +180,18 @@ void LinuxInsertionBackend::noteRestored() {
 }
 
 WriteResult LinuxInsertionBackend::paste(const QString& text) {
+    if (const QString problem = clipboard_->problem(); !problem.isEmpty())
+        return WriteResult::failed(problem);
     const XConnection display = openXConnection();
     XTestKeyboard keyboard(display.get());
-    if (!keyboard.problem().isEmpty())
+    if (!waylandKeys_ && !keyboard.problem().isEmpty())
         return WriteResult::failed(keyboard.problem());
-    const std::optional<FocusedWindow> window = XFocusedWindow::read(display.get());
+    const std::optional<FocusedWindow> window = readFocusedWindow(display.get());
     bool terminal = window && isTerminalClass(window->application);
     if (!terminal && window && LinuxPermissionsProbe::accessibilityBusEnabled() && focus())
         terminal = AtspiTextWriter(*focus_).focusIsTerminal(window->pid);
+    if (waylandKeys_)
+        return clipboard_->paste(text, [&] { return waylandKeys_->shortcut(terminal, XK_v); });
     std::vector<unsigned long> modifiers{XK_Control_L};
     if (terminal)
         modifiers.push_back(XK_Shift_L);
@@ -123,9 +203,12 @@ bool LinuxInsertionBackend::restorePending() const {
 }
 
 bool LinuxInsertionBackend::isTerminalClass(const QString& windowClass) {
-    for (const char* terminal : kTerminalClasses) {
-        if (windowClass.compare(QLatin1String(terminal), Qt::CaseInsensitive) == 0)
-            return true;
+    for (const auto& names : {std::span<const char* const>(kTerminalClasses),
+                              std::span<const char* const>(kTerminalAppIds)}) {
+        for (const char* terminal : names) {
+            if (windowClass.compare(QLatin1String(terminal), Qt::CaseInsensitive) == 0)
+                return true;
+        }
     }
     return false;
 }

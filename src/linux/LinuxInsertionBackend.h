@@ -12,10 +12,14 @@ namespace vesk {
 
 class AtspiFocus;
 class ClipboardPaster;
+class WaylandKeyboard;
+class WaylandSeat;
 
-// The three ways of writing on an X11 desktop: AT-SPI for accessibility, XTest for typing, the
-// Qt clipboard and an XTest Ctrl+V (Ctrl+Shift+V in a terminal) for pasting. Each talks to the
-// window that has the X input focus. The clipboard needs a QGuiApplication. Main thread.
+// The three ways of writing on a Linux desktop: AT-SPI for accessibility everywhere; on X11,
+// XTest for typing, the Qt clipboard and an XTest Ctrl+V (Ctrl+Shift+V in a terminal) for
+// pasting; on a Wayland desktop that offers them, a virtual keyboard of the compositor for
+// typing and the shortcut, and its data-control clipboard. Each talks to the window that has
+// the keyboard focus. The X11 clipboard needs a QGuiApplication. Main thread.
 class LinuxInsertionBackend final : public QObject, public InsertionBackend {
     Q_OBJECT
   public:
@@ -36,7 +40,12 @@ class LinuxInsertionBackend final : public QObject, public InsertionBackend {
     // spare keys after typing. Both come back on their own shortly.
     bool restorePending() const;
 
-    // Terminals that expose no accessible role but paste with Ctrl+Shift+V, by window class.
+    // Which way each of the three writes here, for the log: "accessibility (AT-SPI), typing
+    // (Wayland virtual keyboard), paste (wlr data-control)", or why one is off.
+    QString waysOfWriting() const;
+
+    // Terminals that expose no accessible role but paste with Ctrl+Shift+V, by window class (on
+    // Wayland: application id).
     static bool isTerminalClass(const QString& windowClass);
 
   signals:
@@ -50,6 +59,10 @@ class LinuxInsertionBackend final : public QObject, public InsertionBackend {
     void noteRestored();
 
     Scheduler& scheduler_;
+    // The compositor's virtual keyboard and clipboard where the session is Wayland's; they
+    // take over from XTest and Qt's clipboard when offered.
+    std::unique_ptr<WaylandSeat> wayland_;
+    std::unique_ptr<WaylandKeyboard> waylandKeys_;
     std::unique_ptr<AtspiFocus> focus_;
     std::unique_ptr<ClipboardPaster> clipboard_;
     std::vector<unsigned char> keysInUse_;

@@ -1,6 +1,9 @@
 #include "linux/X11FloatingWindows.h"
 
+#include "linux/SwayWindowRules.h"
+
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QString>
 
 #include "linux/XConnection.h"
@@ -12,6 +15,8 @@
 
 namespace vesk {
 
+Q_LOGGING_CATEGORY(lcFloating, "vesk.desktop")
+
 namespace {
 
 bool onX11() {
@@ -20,7 +25,22 @@ bool onX11() {
 
 } // namespace
 
+void X11FloatingWindows::giveWaylandRules() {
+    waylandRulesGiven_ = true;
+    const QString problem = SwayWindowRules::applyToRunningSway();
+    if (problem.isEmpty())
+        qCInfo(lcFloating) << "Floating bar on Wayland: sway keeps it from taking the keyboard "
+                              "focus (window rules given over its IPC socket).";
+    else
+        qCInfo(lcFloating).noquote()
+            << "Floating bar on Wayland: this desktop may give it the keyboard focus when it "
+               "shows; Qt cannot prevent that here (" +
+                   problem + ").";
+}
+
 void X11FloatingWindows::showOnEveryWorkspace(quintptr windowId) {
+    if (QGuiApplication::platformName() == QLatin1String("wayland") && !waylandRulesGiven_)
+        giveWaylandRules();
     if (!onX11() || windowId == 0)
         return;
     XConnection display = openXConnection();

@@ -8,6 +8,11 @@ namespace vesk {
 // beyond what Qt's window flags say. Main thread.
 class FloatingWindows {
   public:
+    // The floating bar's window title: never shown (the bar has no frame and stays out of the
+    // taskbar), and what window managers' rules find the bar by (sway's no_focus), so it is not
+    // translated and stays as it is.
+    static constexpr const char* kFloatingBarTitle = "Vesk floating bar";
+
     virtual ~FloatingWindows() = default;
 
     // Asks the window manager to show the native window `windowId` on every workspace and to

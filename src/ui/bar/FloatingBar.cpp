@@ -1,5 +1,6 @@
 #include "ui/bar/FloatingBar.h"
 
+#include "platform/FloatingWindows.h"
 #include "state/AppState.h"
 #include "state/Prefs.h"
 #include "ui/brand/Brand.h"
@@ -48,7 +49,7 @@ FloatingBar::FloatingBar(AppState& state, Prefs& prefs, QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(kSize);
-    setWindowTitle(QStringLiteral("Vesk"));
+    setWindowTitle(QLatin1String(FloatingWindows::kFloatingBarTitle));
     wave_ = BarContent::waveHeights(0, false);
 
     waveTimer_.setInterval(16);

@@ -90,6 +90,8 @@ void TextTarget::caret(const QString& field, int position) {
 
 bool TextTarget::focus(const QString& field) {
     ask("focus " + field);
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && !qEnvironmentVariableIsEmpty("SWAYSOCK"))
+        return focusOnSway(field);
     const vesk::XConnection display = vesk::openXConnection();
     if (!display)
         return false;
@@ -101,6 +103,18 @@ bool TextTarget::focus(const QString& field) {
             vesk::XErrorTrap trap(display.get());
             XSetInputFocus(display.get(), Window(window_), RevertToParent, CurrentTime);
         }
+        if (ask("focused") == "focused " + field)
+            return true;
+        pump();
+    }
+    return false;
+}
+
+bool TextTarget::focusOnSway(const QString& field) {
+    // A new window on sway is shown but not focused: the compositor is asked to focus it.
+    const QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired()) {
+        QProcess::execute("swaymsg", {"-q", QStringLiteral("[pid=%1] focus").arg(pid())});
         if (ask("focused") == "focused " + field)
             return true;
         pump();

@@ -20,7 +20,8 @@ class TextTarget {
     void set(const QString& field, const QString& text);
     void select(const QString& field, int start, int end);
     void caret(const QString& field, int position);
-    // Gives the field the keyboard focus and its window the X input focus; true once it has.
+    // Gives the field the keyboard focus and its window the input focus (from the X server, or
+    // on the Wayland test desktop from sway); true once it has.
     bool focus(const QString& field);
     QString value(const QString& field);
     int position(const QString& field);
@@ -36,6 +37,7 @@ class TextTarget {
 
   private:
     QString ask(const QString& line);
+    bool focusOnSway(const QString& field);
 
     QProcess process_;
     quint64 window_ = 0;

@@ -5,7 +5,8 @@
 //   set NAME HEX | select NAME START END | caret NAME POS | focus NAME | get NAME | position NAME
 //   focused | quit
 //
-// "focus" focuses the field inside the window; the test gives the window the X input focus.
+// "focus" focuses the field inside the window; the test gives the window the input focus.
+// Runs on X11 when there is a display, else on Wayland ("ready 1" then: no X id).
 //
 // Fields: entry, search (with a placeholder), secret (password), view (multi-line text view).
 // Replies, one line each: "ready XID" at start, "ok", "value HEX", "position POS",
@@ -161,7 +162,7 @@ static gboolean onInput(GIOChannel* channel, GIOCondition condition, gpointer da
 }
 
 int main(int argc, char** argv) {
-    gdk_set_allowed_backends("x11");
+    gdk_set_allowed_backends("x11,wayland");
     gtk_init(&argc, &argv);
     window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), "GTK text target");
@@ -184,7 +185,8 @@ int main(int argc, char** argv) {
 
     GIOChannel* input = g_io_channel_unix_new(0);
     g_io_add_watch(input, G_IO_IN | G_IO_HUP | G_IO_ERR, onInput, NULL);
-    reply("ready %lu", (unsigned long)GDK_WINDOW_XID(gtk_widget_get_window(window)));
+    GdkWindow* shown = gtk_widget_get_window(window);
+    reply("ready %lu", GDK_IS_X11_WINDOW(shown) ? (unsigned long)GDK_WINDOW_XID(shown) : 1UL);
     gtk_main();
     return 0;
 }

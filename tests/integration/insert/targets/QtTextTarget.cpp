@@ -169,7 +169,9 @@ QString clipboardContents() {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    // X11 wherever there is a display; on the Wayland test desktop, Wayland.
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     if (QCoreApplication::arguments().contains("--print-clipboard")) {
         reply(clipboardContents());
@@ -195,6 +197,7 @@ int main(int argc, char** argv) {
                 target.run(line.split(' '));
         }
     });
-    reply("ready " + QString::number(target.winId()));
+    // On Wayland the window has no id another program could use: any non-zero number will do.
+    reply("ready " + QString::number(qMax<WId>(target.winId(), 1)));
     return app.exec();
 }
