@@ -1,5 +1,7 @@
 #include "app/DesktopBinding.h"
 
+#include "linux/SwayWindowRules.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -207,7 +209,11 @@ QString snippet(Desktop desktop, const Keys& keys, const Places& places) {
     return {};
 }
 
-QStringList windowRules(Desktop) {
+QStringList windowRules(Desktop desktop) {
+    // The floating bar must never take the focus from the field being written into; sway is told
+    // by these rules (Hyprland's window rules take another form, not written yet).
+    if (desktop == Desktop::sway)
+        return SwayWindowRules::floatingBar();
     return {};
 }
 
