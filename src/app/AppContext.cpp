@@ -256,14 +256,15 @@ QWidget* AppContext::makeHubPane(HubSection section) {
 }
 
 QWidget* AppContext::makeHomePane() {
-    auto* home = new HomePane(
-        HomePane::Collaborators{.state = *state_,
-                                .prefs = *prefs_,
-                                .history = *history_,
-                                .permissions = *permissions_,
-                                .launcher = *applicationLauncher_,
-                                .clashCheck = {},
-                                .showWalkthrough = [this] { onboarding().present(); }});
+    auto* home =
+        new HomePane(HomePane::Collaborators{.state = *state_,
+                                             .prefs = *prefs_,
+                                             .history = *history_,
+                                             .permissions = *permissions_,
+                                             .launcher = *applicationLauncher_,
+                                             .clashCheck = {},
+                                             .showWalkthrough = [this] { onboarding().present(); },
+                                             .keys = hotKeys_.get()});
     home->setWhisperCard(makeWhisperCard(true, nullptr));
     return home;
 }

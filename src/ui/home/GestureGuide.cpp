@@ -1,7 +1,9 @@
 #include "ui/home/GestureGuide.h"
 
+#include "hotkey/HotKeyCenter.h"
 #include "state/Prefs.h"
 #include "stt/Languages.h"
+#include "ui/home/HoldKey.h"
 #include "ui/home/KeyCap.h"
 #include "ui/style/Style.h"
 
@@ -88,12 +90,21 @@ QList<KeyCap*> GestureGuide::caps() const {
     return holdCaps_->findChildren<KeyCap*>() + doubleCaps_->findChildren<KeyCap*>();
 }
 
+void GestureGuide::followKeys(const HotKeyCenter* keys) {
+    keys_ = keys;
+    if (keys)
+        connect(keys, &HotKeyCenter::keyBindingChanged, this, &GestureGuide::refresh);
+    refresh();
+}
+
 void GestureGuide::refresh() {
-    const QString key = prefs_.hotKey().shortTitle();
-    holdTitle_->setText(tr("Hold %1").arg(key));
-    doubleTitle_->setText(tr("Double-tap, then hold %1").arg(key));
+    const HoldKey key = HoldKey::of(prefs_, keys_);
+    holdTitle_->setText(key.toggles ? tr("Press %1 to start, and again to finish").arg(key.title)
+                                    : tr("Hold %1").arg(key.title));
+    doubleTitle_->setText(tr("Double-tap, then hold %1").arg(key.title));
     doubleDetail_->setText(tr("Writes it in the other language: %1.").arg(pair(prefs_)));
-    const QString glyph = KeyCap::glyph(prefs_.hotKey());
+    // A key the desktop bound is shown by its name (F13), the chosen one by its symbol.
+    const QString glyph = key.bound ? key.title : KeyCap::glyph(prefs_.hotKey());
     fillCaps(holdCaps_, 1, glyph);
     fillCaps(doubleCaps_, 2, glyph);
     // Both rows' caps take one column, at least 56 wide, so the titles line up.

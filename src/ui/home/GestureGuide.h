@@ -7,6 +7,7 @@ class QVBoxLayout;
 
 namespace vesk {
 
+class HotKeyCenter;
 class KeyCap;
 class Prefs;
 
@@ -24,12 +25,15 @@ class GestureGuide : public QWidget {
     QString doubleTitle() const;
     QString doubleDetail() const;
     QList<KeyCap*> caps() const;
+    // Names the key the running hotkeys bound (null: the chosen key).
+    void followKeys(const HotKeyCenter* keys);
 
   private:
     void refresh();
     QWidget* row(int taps, QLabel* title, QLabel* detail);
 
     Prefs& prefs_;
+    const HotKeyCenter* keys_ = nullptr;
     QLabel* holdTitle_;
     QLabel* holdDetail_;
     QLabel* doubleTitle_;

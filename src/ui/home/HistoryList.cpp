@@ -1,9 +1,11 @@
 #include "ui/home/HistoryList.h"
 
 #include "history/HistoryStore.h"
+#include "hotkey/HotKeyCenter.h"
 #include "state/Prefs.h"
 #include "ui/brand/Brand.h"
 #include "ui/home/HistoryRow.h"
+#include "ui/home/HoldKey.h"
 #include "ui/style/Card.h"
 #include "ui/style/Style.h"
 
@@ -51,8 +53,18 @@ HistoryList::HistoryList(HistoryStore& history, Prefs& prefs, QWidget* parent)
     rebuild();
 }
 
-QString HistoryList::emptyText(const Prefs& prefs) {
-    return tr("Hold %1 and speak into any app.").arg(prefs.hotKey().shortTitle());
+QString HistoryList::emptyText(const Prefs& prefs, const HotKeyCenter* keys) {
+    const HoldKey key = HoldKey::of(prefs, keys);
+    if (key.toggles)
+        return tr("Press %1 and speak into any app.").arg(key.title);
+    return tr("Hold %1 and speak into any app.").arg(key.title);
+}
+
+void HistoryList::followKeys(const HotKeyCenter* keys) {
+    keys_ = keys;
+    if (keys)
+        connect(keys, &HotKeyCenter::keyBindingChanged, this, &HistoryList::rebuild);
+    rebuild();
 }
 
 QList<HistoryRow*> HistoryList::rows() const {
@@ -76,7 +88,7 @@ void HistoryList::rebuild() {
     const QList<HistoryItem>& items = history_.items();
     clear_->setVisible(!items.isEmpty());
     emptyCard_->setVisible(items.isEmpty());
-    emptyCard_->findChild<QLabel*>()->setText(emptyText(prefs_));
+    emptyCard_->findChild<QLabel*>()->setText(emptyText(prefs_, keys_));
     for (const HistoryItem& item : items)
         rows_->addWidget(new HistoryRow(item, history_, this));
 }

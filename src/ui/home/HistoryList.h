@@ -10,6 +10,7 @@ namespace vesk {
 class Card;
 class HistoryRow;
 class HistoryStore;
+class HotKeyCenter;
 class Prefs;
 
 // "Recent": the history, newest first, with "Clear" while there is any; an empty card saying
@@ -19,7 +20,10 @@ class HistoryList : public QWidget {
   public:
     HistoryList(HistoryStore& history, Prefs& prefs, QWidget* parent = nullptr);
 
-    static QString emptyText(const Prefs& prefs);
+    // "Hold Right Alt and speak into any app.", with the key the desktop really bound.
+    static QString emptyText(const Prefs& prefs, const HotKeyCenter* keys = nullptr);
+    // Names the key the running hotkeys bound (null: the chosen key).
+    void followKeys(const HotKeyCenter* keys);
 
     QPushButton* clearButton() const { return clear_; }
     Card* emptyCard() const { return emptyCard_; }
@@ -30,6 +34,7 @@ class HistoryList : public QWidget {
 
     HistoryStore& history_;
     Prefs& prefs_;
+    const HotKeyCenter* keys_ = nullptr;
     QPushButton* clear_;
     Card* emptyCard_;
     QVBoxLayout* rows_;

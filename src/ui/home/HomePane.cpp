@@ -73,6 +73,11 @@ HomePane::HomePane(const Collaborators& with, QWidget* parent) : QScrollArea(par
     column->addWidget(gestures);
 
     historyList_ = new HistoryList(with.history, with.prefs, holder);
+    if (with.keys) {
+        statusCard_->followKeys(with.keys);
+        gestureGuide_->followKeys(with.keys);
+        historyList_->followKeys(with.keys);
+    }
     column->addWidget(historyList_);
     column->addStretch();
     setWidget(page);

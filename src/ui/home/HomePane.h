@@ -11,6 +11,7 @@ class ApplicationLauncher;
 class GestureGuide;
 class HistoryList;
 class HistoryStore;
+class HotKeyCenter;
 class LanguageBanner;
 class PermissionBanner;
 class Permissions;
@@ -33,6 +34,8 @@ class HomePane : public QScrollArea {
         ShortcutClashBanner::Check clashCheck;
         // Opens the walkthrough (offered by the status card until it is finished).
         std::function<void()> showWalkthrough = {};
+        // The running hotkeys, to name the key the desktop really bound; null: the chosen key.
+        const HotKeyCenter* keys = nullptr;
     };
 
     explicit HomePane(const Collaborators& with, QWidget* parent = nullptr);

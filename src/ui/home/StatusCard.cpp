@@ -1,5 +1,6 @@
 #include "ui/home/StatusCard.h"
 
+#include "hotkey/HotKeyCenter.h"
 #include "state/AppState.h"
 #include "state/Prefs.h"
 #include "ui/home/StatusText.h"
@@ -46,6 +47,13 @@ StatusCard::StatusCard(AppState& state, Prefs& prefs, std::function<void()> show
     refresh();
 }
 
+void StatusCard::followKeys(const HotKeyCenter* keys) {
+    keys_ = keys;
+    if (keys)
+        connect(keys, &HotKeyCenter::keyBindingChanged, this, &StatusCard::refresh);
+    refresh();
+}
+
 QString StatusCard::headline() const {
     return headline_->text();
 }
@@ -56,8 +64,8 @@ QString StatusCard::detail() const {
 
 void StatusCard::refresh() {
     dot_->set(state_.phase(), state_.missingPermission().has_value());
-    headline_->setText(StatusText::headline(state_, prefs_));
-    detail_->setText(StatusText::detail(state_, prefs_));
+    headline_->setText(StatusText::headline(state_, prefs_, keys_));
+    detail_->setText(StatusText::detail(state_, prefs_, keys_));
     walkthrough_->setVisible(!prefs_.onboardingComplete());
 }
 

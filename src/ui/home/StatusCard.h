@@ -10,6 +10,7 @@ class QPushButton;
 namespace vesk {
 
 class AppState;
+class HotKeyCenter;
 class Prefs;
 class StatusDot;
 
@@ -26,12 +27,15 @@ class StatusCard : public Card {
     QString detail() const;
     StatusDot* dot() const { return dot_; }
     QPushButton* walkthroughButton() const { return walkthrough_; }
+    // Names the key the running hotkeys bound (null: the chosen key).
+    void followKeys(const HotKeyCenter* keys);
 
   private:
     void refresh();
 
     AppState& state_;
     Prefs& prefs_;
+    const HotKeyCenter* keys_ = nullptr;
     StatusDot* dot_;
     QLabel* headline_;
     QLabel* detail_;

@@ -3,6 +3,7 @@
 #include "state/AppState.h"
 #include "state/Prefs.h"
 #include "stt/LocaleNames.h"
+#include "ui/home/HoldKey.h"
 
 #include <QCoreApplication>
 
@@ -37,7 +38,7 @@ bool walkthroughPending(const AppState& state, const Prefs& prefs) {
            !prefs.onboardingComplete();
 }
 
-QString headline(const AppState& state, const Prefs& prefs) {
+QString headline(const AppState& state, const Prefs& prefs, const HotKeyCenter* keys) {
     switch (state.phase()) {
     case Phase::idle:
         if (const auto missing = state.missingPermission())
@@ -45,7 +46,10 @@ QString headline(const AppState& state, const Prefs& prefs) {
         // The hotkeys are armed only once the walkthrough is done: until then "Ready" would lie.
         if (!prefs.onboardingComplete())
             return Texts::tr("The walkthrough is not finished.");
-        return Texts::tr("Ready. Hold %1.").arg(prefs.hotKey().shortTitle());
+        if (const HoldKey key = HoldKey::of(prefs, keys); key.toggles)
+            return Texts::tr("Ready. Press %1 to start, and again to finish.").arg(key.title);
+        else
+            return Texts::tr("Ready. Hold %1.").arg(key.title);
     case Phase::arming:
     case Phase::recording:
         return Texts::tr("Listening…");
@@ -59,12 +63,12 @@ QString headline(const AppState& state, const Prefs& prefs) {
     return QString();
 }
 
-QString detail(const AppState& state, const Prefs& prefs) {
+QString detail(const AppState& state, const Prefs& prefs, const HotKeyCenter* keys) {
     if (walkthroughPending(state, prefs))
         return Texts::tr("Vesk starts listening for %1 once you finish it.")
-            .arg(prefs.hotKey().shortTitle());
+            .arg(HoldKey::of(prefs, keys).title);
     const QString status = state.status();
-    if (!status.isEmpty() && status != headline(state, prefs))
+    if (!status.isEmpty() && status != headline(state, prefs, keys))
         return status;
     const bool whisper = prefs.speechEngine() == SpeechEngine::whisper;
     const QString engine = whisper ? Texts::tr("Whisper") : Texts::tr("PocketSphinx");

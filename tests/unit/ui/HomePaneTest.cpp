@@ -7,10 +7,12 @@
 #include "ui/home/PermissionBanner.h"
 #include "ui/home/StatusCard.h"
 
+#include "hotkey/HotKeyCenter.h"
 #include "state/ShortcutClash.h"
 #include "ui/brand/Brand.h"
 
 #include "HubFixture.h"
+#include "fakes/FakeKeySource.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -244,6 +246,41 @@ TEST_F(HomePaneTest, StatusHeadlineAndDetail) {
         EXPECT_EQ(home.statusCard()->headline(), c.headline);
         EXPECT_EQ(home.statusCard()->detail(), c.detail);
     }
+}
+
+// Where the desktop binds the key itself (a shortcuts portal), Home names the key it bound, and a
+// desktop that reports presses only turns the hold into press-to-start, press-to-finish.
+TEST_F(HomePaneTest, HomeNamesTheKeyTheDesktopReallyBound) {
+    prefs.setOnboardingComplete(true);
+    prefs.setHotKey(HotKeyChoice::rightOption);
+    grant(true, true, true);
+    state->setPhase(Phase::idle, QString());
+    FakeKeySource source;
+    HotKeyCenter keys(source, clock);
+    HomePane home(HomePane::Collaborators{.state = *state,
+                                          .prefs = prefs,
+                                          .history = *history,
+                                          .permissions = *permissions,
+                                          .launcher = launcher,
+                                          .clashCheck = [](bool) { return false; },
+                                          .keys = &keys});
+    EXPECT_EQ(home.statusCard()->headline(), "Ready. Hold Right Alt.");
+    EXPECT_EQ(home.gestureGuide()->holdTitle(), "Hold Right Alt");
+
+    source.trigger = "F13";
+    source.changeBinding();
+    EXPECT_EQ(home.statusCard()->headline(), "Ready. Hold F13.");
+    EXPECT_EQ(home.gestureGuide()->holdTitle(), "Hold F13");
+    EXPECT_EQ(home.gestureGuide()->caps().first()->glyph(), "F13");
+    EXPECT_TRUE(
+        texts(home.historyList()->emptyCard()).contains("Hold F13 and speak into any app."));
+
+    source.togglesOnly = true;
+    source.changeBinding();
+    EXPECT_EQ(home.statusCard()->headline(), "Ready. Press F13 to start, and again to finish.");
+    EXPECT_EQ(home.gestureGuide()->holdTitle(), "Press F13 to start, and again to finish");
+    EXPECT_TRUE(
+        texts(home.historyList()->emptyCard()).contains("Press F13 and speak into any app."));
 }
 
 // Until the walkthrough is done the hotkeys are not armed: the card says so instead of "Ready",
