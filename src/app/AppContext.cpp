@@ -7,6 +7,7 @@
 #include "app/DictationLog.h"
 #include "app/DictationService.h"
 #include "app/HotKeyArming.h"
+#include "app/SettingsEffects.h"
 #include "app/Sound.h"
 #include "audio/Recorder.h"
 #include "base/AppFiles.h"
@@ -44,8 +45,11 @@
 #include "ui/home/HomePane.h"
 #include "ui/hub/HubWindowController.h"
 #include "ui/onboarding/OnboardingWindow.h"
+#include "ui/settings/SettingsPane.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
 
 namespace vesk {
 
@@ -180,6 +184,9 @@ void AppContext::buildDictation(bool verboseLog) {
         [this](HubSection section) -> QWidget* { return makeHubPane(section); });
     loginItem_ = std::make_unique<LoginItem>(*state_, LoginItem::defaultAutostartFolder(),
                                              QCoreApplication::applicationFilePath());
+    // What a changed setting sets off, whichever window (or program) changed it.
+    settingsEffects_ = std::make_unique<SettingsEffects>(SettingsEffects::Collaborators{
+        .prefs = *prefs_, .state = *state_, .whisper = whisper(), .loginItem = *loginItem_});
     // The tray item comes right after the state, before the dictation's own objects; the
     // controller it reaches through the menu exists by the time the menu can be used.
     windows_ = std::make_unique<AppWindows>(AppWindows::Collaborators{
@@ -260,7 +267,22 @@ QWidget* AppContext::makeDictionaryPane() {
 }
 
 QWidget* AppContext::makeSettingsPane() {
-    return nullptr;
+    return new SettingsPane(SettingsPane::Collaborators{
+        .prefs = *prefs_,
+        .state = *state_,
+        .languages = *speechAvailability_,
+        .whisper = whisper(),
+        .updates = updateStatus(),
+        .wordsFolder = AppFiles::supportDirectory(),
+        .speechModelsFolder = PocketSphinxBackend::defaultUserModelFolder(),
+        .openFolder =
+            [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); },
+        .showWalkthrough = [this] { onboarding().present(); },
+        .systemLocale = Prefs::systemLocaleIdentifier(),
+        .translateSection = {},
+        .whisperCard = {},
+        .microphone = {},
+    });
 }
 
 AppState& AppContext::state() {
@@ -312,7 +334,7 @@ FloatingWindows& AppContext::floatingWindows() {
 
 UpdateStatus& AppContext::updateStatus() {
     if (!updateStatus_)
-        updateStatus_ = std::make_unique<NoUpdateStatus>();
+        updateStatus_ = std::make_unique<NoUpdateStatus>(QStringLiteral(VESK_VERSION));
     return *updateStatus_;
 }
 

@@ -12,4 +12,9 @@ inline QString recommendedDefault() {
                              static_cast<qsizetype>(whisper::kDefaultModel.size()));
 }
 
+// About how many MB downloading the model takes; 0 for a name the engine does not know.
+inline int downloadSizeMb(const QString& modelName) {
+    return whisper::downloadSizeMb(modelName.toStdString());
+}
+
 } // namespace vesk::WhisperModels

@@ -25,6 +25,7 @@ constexpr Size kSizes[] = {
 struct Entry {
     std::string name;
     int peakMb;
+    int fileMb;
 };
 
 std::vector<Entry> catalog() {
@@ -34,10 +35,12 @@ std::vector<Entry> catalog() {
             if (!variant.empty() && !size.hasEnglish)
                 continue;
             const std::string base = "ggml-" + std::string(size.name) + std::string(variant);
-            entries.push_back({base, size.f16FileMb + size.workingMb});
+            const int q5_1 = size.f16FileMb * 35 / 100;
+            const int q8_0 = size.f16FileMb * 53 / 100;
+            entries.push_back({base, size.f16FileMb + size.workingMb, size.f16FileMb});
             if (size.hasQ5_1)
-                entries.push_back({base + "-q5_1", size.f16FileMb * 35 / 100 + size.workingMb});
-            entries.push_back({base + "-q8_0", size.f16FileMb * 53 / 100 + size.workingMb});
+                entries.push_back({base + "-q5_1", q5_1 + size.workingMb, q5_1});
+            entries.push_back({base + "-q8_0", q8_0 + size.workingMb, q8_0});
         }
     }
     return entries;
@@ -70,6 +73,14 @@ int expectedPeakMemoryMb(std::string_view modelName) {
     for (const Entry& entry : catalog()) {
         if (entry.name == modelName)
             return entry.peakMb;
+    }
+    return 0;
+}
+
+int downloadSizeMb(std::string_view modelName) {
+    for (const Entry& entry : catalog()) {
+        if (entry.name == modelName)
+            return entry.fileMb;
     }
     return 0;
 }

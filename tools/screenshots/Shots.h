@@ -10,5 +10,6 @@ void renderTrayShots(ShotWriter& writer);
 void renderHubShots(ShotWriter& writer);
 void renderHomeShots(ShotWriter& writer);
 void renderOnboardingShots(ShotWriter& writer);
+void renderSettingsShots(ShotWriter& writer);
 
 } // namespace vesk

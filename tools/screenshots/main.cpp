@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
         vesk::renderHubShots(writer);
         vesk::renderHomeShots(writer);
         vesk::renderOnboardingShots(writer);
+        vesk::renderSettingsShots(writer);
     }
     return writer.failed() == 0 && writer.written() > 0 ? 0 : 1;
 }
