@@ -6,6 +6,7 @@
 #include "ui/settings/ChoicePicker.h"
 #include "ui/settings/SettingsControls.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace vesk {

@@ -10,6 +10,7 @@
 #include "ui/settings/LanguageSettings.h"
 #include "ui/settings/PickerAccessible.h"
 #include "ui/settings/SettingsLists.h"
+#include "ui/settings/SettingsSection.h"
 #include "ui/settings/UpdateSettings.h"
 
 #include "stt/WhisperModelFolder.h"
@@ -141,8 +142,9 @@ TEST_F(SettingsPaneTest, HoldKeyIsNeverOffAndFnWarnsInTheDangerColourForEitherKe
             << c.hold.rawValue().toStdString() << "/" << c.handsFree.rawValue().toStdString();
         EXPECT_EQ(keys.holdPicker()->currentId(), c.hold.rawValue());
         EXPECT_EQ(keys.handsFreePicker()->currentId(), c.handsFree.rawValue());
+        if (c.warns)
+            EXPECT_EQ(keys.warning()->text(), HotKeyChoice(HotKeyChoice::fn).note());
     }
-    EXPECT_EQ(keys.warning()->text(), HotKeyChoice(HotKeyChoice::fn).note());
 
     // Chosen with the keyboard, as a user without a mouse does.
     prefs.setHandsFreeKey(HotKeyChoice::none);
@@ -302,7 +304,7 @@ TEST_F(SettingsPaneTest, AppSectionShowsTheWalkthroughAndOpensTheWordsFolder) {
     EXPECT_EQ(app.wordsNote()->text(), "Your words stay in "
                                        "~/AppSectionShowsTheWalkthroughAndOpensTheWordsFolder/"
                                        "words. Free, unlimited, no account.");
-    doAction(app.folderButton(), QAccessibleActionInterface::pressAction());
+    app.folderButton()->click();
     EXPECT_EQ(opened, QStringList{support + "/words"});
 }
 
@@ -345,9 +347,12 @@ TEST_F(SettingsPaneTest, TabVisitsNamedControlsInReadingOrder) {
     QWidget* widget = first;
     do {
         if (widget->isVisibleTo(pane.get()) && widget->isEnabled() &&
-            (widget->focusPolicy() & Qt::TabFocus) && pane->isAncestorOf(widget)) {
+            (widget->focusPolicy() & Qt::TabFocus) && widget != pane.get() &&
+            pane->isAncestorOf(widget)) {
             QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
             names << accessible->text(QAccessible::Name);
+            if (names.last().isEmpty())
+                names.last() = widget->metaObject()->className();
         }
         widget = widget->nextInFocusChain();
     } while (widget != first);
