@@ -17,17 +17,17 @@ namespace {
 class SettingsPaneTest : public VeskTest {
   protected:
     // Runs one step of atspi_control.py on vesk's control; its answer, or why it failed.
-    QString control(const QString& role, const QString& name, const QString& item = {}) {
+    std::string control(const QString& role, const QString& name, const QString& item = {}) {
         QStringList arguments = {VESK_E2E_DIR "/atspi_control.py",
                                  QString::number(vesk.process().processId()), role, name};
         if (!item.isEmpty())
             arguments << item;
         QProcess driver;
+        driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         driver.start("/usr/bin/python3", arguments);
         if (!driver.waitForFinished(30000))
             return "the driver did not finish";
-        return QString::fromUtf8(driver.readAllStandardOutput() + driver.readAllStandardError())
-            .trimmed();
+        return QString::fromUtf8(driver.readAllStandardOutput()).trimmed().toStdString();
     }
 
     static QString configFolder() { return qEnvironmentVariable("XDG_CONFIG_HOME"); }
@@ -63,10 +63,10 @@ TEST_F(SettingsPaneTest, EveryControlWritesItsSettingThroughTheAccessibilityBus)
     QProcess second;
     second.start(VESK_BINARY, {});
     ASSERT_TRUE(second.waitForFinished(15000));
-    QString answer;
+    std::string answer;
     ASSERT_TRUE(eventually(
-        [&] { return !(answer = control("state", "Hold to talk")).startsWith("no "); }, 20))
-        << answer.toStdString();
+        [&] { return (answer = control("state", "Hold to talk")).rfind("no ", 0) != 0; }, 20))
+        << answer;
 
     const struct {
         const char* role;
@@ -91,7 +91,7 @@ TEST_F(SettingsPaneTest, EveryControlWritesItsSettingThroughTheAccessibilityBus)
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
         EXPECT_EQ(control(step.role, QString::fromUtf8(step.name), QString::fromUtf8(step.item)),
-                  QString::fromUtf8(step.answer));
+                  step.answer);
         EXPECT_TRUE(eventually([&] { return setting(step.key) == step.value; }))
             << step.key << " = " << setting(step.key).toStdString();
     }
@@ -113,7 +113,8 @@ TEST_F(SettingsPaneTest, EveryControlWritesItsSettingThroughTheAccessibilityBus)
     // What cannot be used says so and changes nothing.
     EXPECT_EQ(control("check box", "Context awareness"), "insensitive");
     EXPECT_EQ(control("check box", "Check for updates automatically"), "unchecked");
-    EXPECT_FALSE(control("state", "Install them in the background").contains("sensitive"));
+    answer = control("state", "Install them in the background");
+    EXPECT_EQ(answer.find("sensitive"), std::string::npos) << answer;
 }
 
 } // namespace

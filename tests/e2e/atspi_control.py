@@ -13,11 +13,15 @@
 # exits with 1 and says what it found when there is no such control.
 import sys
 import time
+import warnings
 
 import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
+
+# Older names this version still needs; their deprecation notes are noise here.
+warnings.filterwarnings("ignore", category=DeprecationWarning)
 
 pid, role, name = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 item = sys.argv[4] if len(sys.argv) > 4 else None
@@ -57,13 +61,15 @@ def find(root, wanted_role, wanted_name):
 
 
 def run_action(node, preferred):
-    action = node.get_action_iface()
-    if action is None:
+    if "Action" not in node.get_interfaces():
         return False
-    names = [action.get_action_name(i) for i in range(action.get_n_actions())]
+    # Through the interface (Accessible.get_name would shadow it); its older name where the newer
+    # one is missing.
+    action_name = getattr(Atspi.Action, "get_name", None) or Atspi.Action.get_action_name
+    names = [action_name(node, i) for i in range(Atspi.Action.get_n_actions(node))]
     for wanted in preferred:
         if wanted in names:
-            return action.do_action(names.index(wanted))
+            return Atspi.Action.do_action(node, names.index(wanted))
     return False
 
 
@@ -73,9 +79,8 @@ def choose(combo, wanted):
             child = node.get_child_at_index(i)
             if child is None or child.get_name() != wanted:
                 continue
-            selection = node.get_selection_iface()
-            if selection is not None:
-                return selection.select_child(i)
+            if "Selection" in node.get_interfaces():
+                return Atspi.Selection.select_child(node, i)
             return run_action(child, ["Press", "press", "click"])
     return False
 

@@ -90,7 +90,8 @@ TEST_F(SettingsEffectsTest, LaunchAtLoginWritesAndRemovesTheEntryOrSaysWhyItCann
     EXPECT_FALSE(QFile::exists(entry));
 
     // A file where the folder should be: the entry cannot be written, the wish is kept.
-    QFile(autostart()).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QDir(autostart()).removeRecursively());
+    ASSERT_TRUE(QFile(autostart()).open(QIODevice::WriteOnly));
     prefs.setLaunchAtLogin(true);
     EXPECT_TRUE(prefs.launchAtLogin());
     EXPECT_TRUE(state->status().startsWith("Could not change Launch at login: "))
