@@ -50,6 +50,14 @@ void ChoicePicker::setChoices(const QList<SettingsLists::Choice>& choices, const
     combo_->setCurrentIndex(index < choices_.size() ? index : -1);
 }
 
+void ChoicePicker::alignLabels(const QList<ChoicePicker*>& pickers) {
+    int widest = 0;
+    for (const ChoicePicker* picker : pickers)
+        widest = std::max(widest, picker->label_->sizeHint().width());
+    for (ChoicePicker* picker : pickers)
+        picker->label_->setMinimumWidth(widest);
+}
+
 QString ChoicePicker::currentId() const {
     return combo_->currentData().toString();
 }

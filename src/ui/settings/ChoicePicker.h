@@ -27,6 +27,10 @@ class ChoicePicker : public QWidget {
     QStringList titles() const;
     PickerComboBox* comboBox() const { return combo_; }
 
+    // Gives the labels of `pickers` the width of the widest, so that their lists start in one
+    // column.
+    static void alignLabels(const QList<ChoicePicker*>& pickers);
+
   signals:
     void chosen(const QString& id);
 

@@ -2,6 +2,7 @@
 
 #include "state/Prefs.h"
 #include "ui/settings/AppSettings.h"
+#include "ui/settings/ChoicePicker.h"
 #include "ui/settings/EngineSettings.h"
 #include "ui/settings/HotKeySettings.h"
 #include "ui/settings/LanguageSettings.h"
@@ -104,6 +105,7 @@ SettingsPane::SettingsPane(const Collaborators& with, QWidget* parent) : QScroll
     addSection(tr("Updates"))->add(updates_);
 
     column->addStretch();
+    ChoicePicker::alignLabels(column_->findChildren<ChoicePicker*>());
     setWidget(page);
 }
 
