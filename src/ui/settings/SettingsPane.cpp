@@ -132,16 +132,4 @@ QStringList SettingsPane::sectionTitles() const {
     return titles;
 }
 
-QWidget* SettingsPane::textSection() const {
-    return sections_.at(5);
-}
-
-QWidget* SettingsPane::insertionSection() const {
-    return sections_.at(6);
-}
-
-QWidget* SettingsPane::privacySection() const {
-    return sections_.at(7);
-}
-
 } // namespace vesk

@@ -59,9 +59,6 @@ class SettingsPane : public QScrollArea {
     LanguageSettings* languageSettings() const { return language_; }
     AppSettings* appSettings() const { return app_; }
     UpdateSettings* updateSettings() const { return updates_; }
-    QWidget* textSection() const;
-    QWidget* insertionSection() const;
-    QWidget* privacySection() const;
 
   private:
     SettingsSection* addSection(const QString& title);
