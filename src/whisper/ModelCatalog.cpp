@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 namespace vesk::whisper {
 
 namespace {
@@ -24,8 +26,8 @@ constexpr Size kSizes[] = {
 
 struct Entry {
     std::string name;
-    int peakMb;
     int fileMb;
+    int peakMb;
 };
 
 std::vector<Entry> catalog() {
@@ -35,12 +37,14 @@ std::vector<Entry> catalog() {
             if (!variant.empty() && !size.hasEnglish)
                 continue;
             const std::string base = "ggml-" + std::string(size.name) + std::string(variant);
-            const int q5_1 = size.f16FileMb * 35 / 100;
-            const int q8_0 = size.f16FileMb * 53 / 100;
-            entries.push_back({base, size.f16FileMb + size.workingMb, size.f16FileMb});
-            if (size.hasQ5_1)
-                entries.push_back({base + "-q5_1", q5_1 + size.workingMb, q5_1});
-            entries.push_back({base + "-q8_0", q8_0 + size.workingMb, q8_0});
+            // Quantised copies hold about 35 % (q5_1) and 53 % (q8_0) of the f16 bytes.
+            for (const auto& [suffix, percent] :
+                 {std::pair<std::string_view, int>{"", 100}, {"-q5_1", 35}, {"-q8_0", 53}}) {
+                if (suffix == "-q5_1" && !size.hasQ5_1)
+                    continue;
+                const int fileMb = size.f16FileMb * percent / 100;
+                entries.push_back({base + std::string(suffix), fileMb, fileMb + size.workingMb});
+            }
         }
     }
     return entries;

@@ -27,7 +27,9 @@ RecommendedModels recommendedModels(); // for the memory of this machine
 
 // Expected peak memory of running a model of the supported list, in MB, or 0 for an unknown name.
 int expectedPeakMemoryMb(std::string_view modelName);
-// About how many MB a download of the model takes (its weights file), or 0 for an unknown name.
+
+// About how many MB a model of the supported list downloads (its weights file), or 0 for an
+// unknown name; for telling the user before a download, not for checking one.
 int downloadSizeMb(std::string_view modelName);
 
 } // namespace vesk::whisper

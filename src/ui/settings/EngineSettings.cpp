@@ -64,8 +64,8 @@ void EngineSettings::refresh() {
         return;
     QList<SettingsLists::Choice> models;
     for (const QString& name : whisper_.supportedModels()) {
-        models.append({name, modelTitle(name, WhisperModels::downloadSizeMb(name),
-                                        whisper_.isModelOnDisk(name))});
+        const int downloadMb = int(WhisperModels::downloadSize(name) / (1000 * 1000));
+        models.append({name, modelTitle(name, downloadMb, whisper_.isModelOnDisk(name))});
     }
     model_->setChoices(models, prefs_.whisperModel());
 }
