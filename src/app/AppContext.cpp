@@ -8,6 +8,7 @@
 #include "app/DictationLog.h"
 #include "app/DictationService.h"
 #include "app/HotKeyArming.h"
+#include "app/SettingsEffects.h"
 #include "app/Sound.h"
 #include "audio/Recorder.h"
 #include "base/AppFiles.h"
@@ -49,9 +50,12 @@
 #include "ui/onboarding/OnboardingWindow.h"
 #include "ui/settings/MicrophoneSettings.h"
 #include "ui/settings/OutputSettings.h"
+#include "ui/settings/SettingsPane.h"
 #include "ui/whisper/WhisperCard.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
 
 namespace vesk {
 
@@ -186,6 +190,9 @@ void AppContext::buildDictation(bool verboseLog) {
         [this](HubSection section) -> QWidget* { return makeHubPane(section); });
     loginItem_ = std::make_unique<LoginItem>(*state_, LoginItem::defaultAutostartFolder(),
                                              QCoreApplication::applicationFilePath());
+    // What a changed setting sets off, whichever window (or program) changed it.
+    settingsEffects_ = std::make_unique<SettingsEffects>(SettingsEffects::Collaborators{
+        .prefs = *prefs_, .state = *state_, .whisper = whisper(), .loginItem = *loginItem_});
     // The tray item comes right after the state, before the dictation's own objects; the
     // controller it reaches through the menu exists by the time the menu can be used.
     windows_ = std::make_unique<AppWindows>(AppWindows::Collaborators{
@@ -274,7 +281,22 @@ QWidget* AppContext::makeDictionaryPane() {
 }
 
 QWidget* AppContext::makeSettingsPane() {
-    return nullptr;
+    return new SettingsPane(SettingsPane::Collaborators{
+        .prefs = *prefs_,
+        .state = *state_,
+        .languages = *speechAvailability_,
+        .whisper = whisper(),
+        .updates = updateStatus(),
+        .wordsFolder = AppFiles::supportDirectory(),
+        .speechModelsFolder = PocketSphinxBackend::defaultUserModelFolder(),
+        .openFolder =
+            [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); },
+        .showWalkthrough = [this] { onboarding().present(); },
+        .systemLocale = Prefs::systemLocaleIdentifier(),
+        .translateSection = [this](QWidget* parent) { return makeTranslateSettings(parent); },
+        .whisperCard = [this](QWidget* parent) { return makeWhisperCard(false, parent); },
+        .microphone = [this](QWidget* parent) { return makeMicrophoneSettings(parent); },
+    });
 }
 
 QWidget* AppContext::makeMicrophoneSettings(QWidget* parent) {
@@ -339,7 +361,7 @@ FloatingWindows& AppContext::floatingWindows() {
 
 UpdateStatus& AppContext::updateStatus() {
     if (!updateStatus_)
-        updateStatus_ = std::make_unique<NoUpdateStatus>();
+        updateStatus_ = std::make_unique<NoUpdateStatus>(QStringLiteral(VESK_VERSION));
     return *updateStatus_;
 }
 

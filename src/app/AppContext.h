@@ -40,6 +40,7 @@ class Prefs;
 class QtScheduler;
 class Recorder;
 class Scheduler;
+class SettingsEffects;
 class QSettingsStore;
 class Sound;
 class SoundPlayer;
@@ -170,6 +171,7 @@ class AppContext {
     std::unique_ptr<ApplicationLauncher> applicationLauncher_;
     std::unique_ptr<HubWindowController> hub_;
     std::unique_ptr<LoginItem> loginItem_;
+    std::unique_ptr<SettingsEffects> settingsEffects_;
     std::unique_ptr<AppWindows> windows_;
     std::unique_ptr<Sound> sound_;
     std::unique_ptr<Recorder> recorder_;

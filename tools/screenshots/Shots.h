@@ -13,5 +13,6 @@ void renderDictionaryShots(ShotWriter& writer);
 void renderOnboardingShots(ShotWriter& writer);
 void renderMicrophoneShots(ShotWriter& writer);
 void renderWhisperCardShots(ShotWriter& writer);
+void renderSettingsShots(ShotWriter& writer);
 
 } // namespace vesk

@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
             vesk::renderOnboardingShots(writer);
             vesk::renderMicrophoneShots(writer);
             vesk::renderWhisperCardShots(writer);
+            vesk::renderSettingsShots(writer);
         }
     }
     return writer.failed() == 0 && writer.written() > 0 ? 0 : 1;

@@ -1,0 +1,121 @@
+// The Settings pane of the real vesk on the test desktop, driven only through the accessibility
+// bus as a screen reader user's tools drive it: a control of each section changes Vesk.conf at
+// once, "Launch at login" writes and removes the autostart entry, what cannot be used says so,
+// and choosing another Whisper model while one is loaded unloads it. Needs scripts/test-session;
+// fails without it.
+#include "VeskDesktop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <gtest/gtest.h>
+
+namespace e2e {
+namespace {
+
+class SettingsPaneTest : public VeskTest {
+  protected:
+    // Runs one step of atspi_control.py on vesk's control; its answer, or why it failed.
+    std::string control(const QString& role, const QString& name, const QString& item = {}) {
+        QStringList arguments = {VESK_E2E_DIR "/atspi_control.py",
+                                 QString::number(vesk.process().processId()), role, name};
+        if (!item.isEmpty())
+            arguments << item;
+        QProcess driver;
+        driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        driver.start("/usr/bin/python3", arguments);
+        if (!driver.waitForFinished(30000))
+            return "the driver did not finish";
+        return QString::fromUtf8(driver.readAllStandardOutput()).trimmed().toStdString();
+    }
+
+    static QString configFolder() { return qEnvironmentVariable("XDG_CONFIG_HOME"); }
+    static QString setting(const QString& key) {
+        return QSettings(configFolder() + "/Vesk/Vesk.conf", QSettings::IniFormat)
+            .value(key)
+            .toString();
+    }
+    static bool addSettings(const QByteArray& lines) {
+        QFile file(configFolder() + "/Vesk/Vesk.conf");
+        return file.open(QIODevice::Append) && file.write(lines) == lines.size();
+    }
+    // The random-weight test model, installed as a download leaves a model.
+    static bool installWhisperModel(const QString& name) {
+        const QString folder =
+            qEnvironmentVariable("XDG_DATA_HOME") + "/Vesk/models/ggerganov/whisper.cpp/" + name;
+        return QDir().mkpath(folder) &&
+               QFile::copy(VESK_WHISPER_FIXTURES "/model-f16.bin", folder + "/" + name + ".bin") &&
+               QFile(folder + "/model.json").open(QIODevice::WriteOnly);
+    }
+};
+
+TEST_F(SettingsPaneTest, EveryControlWritesItsSettingThroughTheAccessibilityBus) {
+    ASSERT_TRUE(installWhisperModel("ggml-tiny"));
+    ASSERT_TRUE(addSettings("engine=whisper\nwhisperModel=ggml-tiny\nhubSection=settings\n"));
+    startVesk();
+
+    // A dictation loads the chosen Whisper model, which then stays loaded for minutes.
+    holdAndSpeak();
+    ASSERT_FALSE(dictationLine().isEmpty()) << vesk.output().toStdString();
+
+    // Starting vesk again brings the running one's Hub forward, on Settings.
+    QProcess second;
+    second.start(VESK_BINARY, {});
+    ASSERT_TRUE(second.waitForFinished(15000));
+    std::string answer;
+    ASSERT_TRUE(eventually(
+        [&] { return (answer = control("state", "Hold to talk")).rfind("no ", 0) != 0; }, 20))
+        << answer;
+
+    const struct {
+        const char* role;
+        const char* name;
+        const char* item;
+        const char* answer;
+        const char* key;
+        const char* value;
+    } steps[] = {
+        {"combo box", "Hands-free toggle", "Right Shift", "chosen Right Shift", "handsFreeKey",
+         "rightShift"},
+        {"combo box", "Speech language", "System language", "chosen System language", "localeID",
+         "system"},
+        {"check box", "Remove filler words (um, este, o sea…)", "", "unchecked", "removeFillers",
+         "false"},
+        {"check box", "Allow clipboard fallback", "", "checked", "allowClipboardFallback", "true"},
+        {"check box", "Play a tick when recording starts and stops", "", "unchecked",
+         "soundsEnabled", "false"},
+        {"combo box", "Model", "ggml-base — 142 MB download", "chosen ggml-base — 142 MB download",
+         "whisperModel", "ggml-base"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(control(step.role, QString::fromUtf8(step.name), QString::fromUtf8(step.item)),
+                  step.answer);
+        EXPECT_TRUE(eventually([&] { return setting(step.key) == step.value; }))
+            << step.key << " = " << setting(step.key).toStdString();
+    }
+    // The model that was loaded is gone; the next Whisper dictation loads the chosen one.
+    EXPECT_FALSE(
+        vesk.waitFor(QRegularExpression("Whisper model is now ggml-base: the loaded model was "
+                                        "unloaded\\."),
+                     10)
+            .isEmpty())
+        << vesk.output().toStdString();
+
+    const QString entry = configFolder() + "/autostart/org.vesk.Vesk.desktop";
+    EXPECT_EQ(control("check box", "Launch at login"), "checked");
+    EXPECT_TRUE(eventually([&] { return QFile::exists(entry); }));
+    EXPECT_EQ(setting("launchAtLogin"), "true");
+    EXPECT_EQ(control("check box", "Launch at login"), "unchecked");
+    EXPECT_TRUE(eventually([&] { return !QFile::exists(entry); }));
+
+    // What cannot be used says so and changes nothing.
+    EXPECT_EQ(control("check box", "Context awareness"), "insensitive");
+    EXPECT_EQ(control("check box", "Check for updates automatically"), "unchecked");
+    answer = control("state", "Install them in the background");
+    EXPECT_EQ(answer.find("sensitive"), std::string::npos) << answer;
+}
+
+} // namespace
+} // namespace e2e
