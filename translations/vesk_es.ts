@@ -327,6 +327,77 @@
     </message>
 </context>
 <context>
+    <name>SettingsLists</name>
+    <message>
+        <source>%1 — not downloaded</source>
+        <translation>%1 — sin descargar</translation>
+    </message>
+    <message>
+        <source>Auto-detect (any language)</source>
+        <translation>Detectar solo (cualquier idioma)</translation>
+    </message>
+    <message>
+        <source>Two languages (mixed)</source>
+        <translation>Dos idiomas (mezclados)</translation>
+    </message>
+    <message>
+        <source>System language</source>
+        <translation>Idioma del sistema</translation>
+    </message>
+    <message>
+        <source>Checking which languages this computer can transcribe offline…</source>
+        <translation>Comprobando qué idiomas puede transcribir este equipo sin conexión…</translation>
+    </message>
+    <message>
+        <source>This computer has no offline speech model installed yet.</source>
+        <translation>Este equipo aún no tiene ningún modelo de voz sin conexión instalado.</translation>
+    </message>
+    <message>
+        <source>Vesk detects 1 offline language: %1.</source>
+        <translation>Vesk detecta 1 idioma sin conexión: %1.</translation>
+    </message>
+    <message>
+        <source>Vesk detects %1 offline languages: %2.</source>
+        <translation>Vesk detecta %1 idiomas sin conexión: %2.</translation>
+    </message>
+    <message>
+        <source>just now</source>
+        <translation>hace un momento</translation>
+    </message>
+    <message>
+        <source>1 week ago</source>
+        <translation>hace 1 semana</translation>
+    </message>
+    <message>
+        <source>%1 weeks ago</source>
+        <translation>hace %1 semanas</translation>
+    </message>
+    <message>
+        <source>1 day ago</source>
+        <translation>hace 1 día</translation>
+    </message>
+    <message>
+        <source>%1 days ago</source>
+        <translation>hace %1 días</translation>
+    </message>
+    <message>
+        <source>1 hour ago</source>
+        <translation>hace 1 hora</translation>
+    </message>
+    <message>
+        <source>%1 hours ago</source>
+        <translation>hace %1 horas</translation>
+    </message>
+    <message>
+        <source>1 minute ago</source>
+        <translation>hace 1 minuto</translation>
+    </message>
+    <message>
+        <source>%1 minutes ago</source>
+        <translation>hace %1 minutos</translation>
+    </message>
+</context>
+<context>
     <name>SpeechAudioReader</name>
     <message>
         <source>The recording could not be read (%1).</source>
@@ -392,6 +463,56 @@
     </message>
 </context>
 <context>
+    <name>vesk::AddForm</name>
+    <message>
+        <source>You say…</source>
+        <translation>Tú dices…</translation>
+    </message>
+    <message>
+        <source>Vesk writes…</source>
+        <translation>Vesk escribe…</translation>
+    </message>
+    <message>
+        <source>Snippet</source>
+        <translation>Fragmento</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Añadir</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::AppSettings</name>
+    <message>
+        <source>Always show the floating bar</source>
+        <translation>Mostrar siempre la barra flotante</translation>
+    </message>
+    <message>
+        <source>Play a tick when recording starts and stops</source>
+        <translation>Sonar un clic al empezar y al terminar de grabar</translation>
+    </message>
+    <message>
+        <source>Launch at login</source>
+        <translation>Abrir al iniciar sesión</translation>
+    </message>
+    <message>
+        <source>Show permission walkthrough again</source>
+        <translation>Volver a mostrar la guía de permisos</translation>
+    </message>
+    <message>
+        <source>Your words stay in %1. Free, unlimited, no account.</source>
+        <translation>Tus palabras se quedan en %1. Gratis, sin límites, sin cuenta.</translation>
+    </message>
+    <message>
+        <source>Open folder</source>
+        <translation>Abrir la carpeta</translation>
+    </message>
+    <message>
+        <source>Opens the folder your words stay in</source>
+        <translation>Abre la carpeta donde se quedan tus palabras</translation>
+    </message>
+</context>
+<context>
     <name>vesk::DictationController</name>
     <message>
         <source>Listening…</source>
@@ -447,6 +568,94 @@
     </message>
 </context>
 <context>
+    <name>vesk::DictionaryPane</name>
+    <message>
+        <source>Dictionary</source>
+        <translation>Diccionario</translation>
+    </message>
+    <message>
+        <source>Teach Vesk the names and terms it keeps missing. Add a snippet to expand a short phrase into a whole block.</source>
+        <translation>Enseña a Vesk los nombres y términos que no acierta. Añade un fragmento para que una frase corta se convierta en un bloque entero.</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Buscar</translation>
+    </message>
+    <message>
+        <source>The dictionary could not be saved: %1. Your changes are kept until Vesk quits.</source>
+        <translation>No se pudo guardar el diccionario: %1. Tus cambios se conservan hasta que cierres Vesk.</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::EngineSettings</name>
+    <message>
+        <source>Speech engine</source>
+        <translation>Motor de voz</translation>
+    </message>
+    <message>
+        <source>Model</source>
+        <translation>Modelo</translation>
+    </message>
+    <message>
+        <source>PocketSphinx is instant but can only do the languages whose model is installed on this computer. Whisper is one model that covers them all, is slower to start, and unloads itself after five idle minutes so Vesk stays small.</source>
+        <translation>PocketSphinx es instantáneo, pero solo reconoce los idiomas cuyo modelo está instalado en este equipo. Whisper es un solo modelo que los abarca todos, tarda más en arrancar y se descarga de la memoria tras cinco minutos sin uso para que Vesk ocupe poco.</translation>
+    </message>
+    <message>
+        <source>%1 — on this computer</source>
+        <translation>%1 — en este equipo</translation>
+    </message>
+    <message>
+        <source>%1 — %2 MB download</source>
+        <translation>%1 — descarga de %2 MB</translation>
+    </message>
+    <message>
+        <source>PocketSphinx (on-device)</source>
+        <translation>PocketSphinx (en el equipo)</translation>
+    </message>
+    <message>
+        <source>Whisper (on-device, multilingual)</source>
+        <translation>Whisper (en el equipo, multilingüe)</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::EntryList</name>
+    <message>
+        <source>No entries yet.</source>
+        <translation>Aún no hay entradas.</translation>
+    </message>
+    <message>
+        <source>Nothing matches “%1”.</source>
+        <translation>Nada coincide con «%1».</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::EntryRow</name>
+    <message>
+        <source>Keep at the top</source>
+        <translation>Mantener arriba</translation>
+    </message>
+    <message>
+        <source>snippet</source>
+        <translation>fragmento</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Eliminar</translation>
+    </message>
+    <message>
+        <source>written as</source>
+        <translation>se escribe</translation>
+    </message>
+    <message>
+        <source>Keep “%1” at the top</source>
+        <translation>Mantener «%1» arriba</translation>
+    </message>
+    <message>
+        <source>Delete “%1”</source>
+        <translation>Eliminar «%1»</translation>
+    </message>
+</context>
+<context>
     <name>vesk::GestureGuide</name>
     <message>
         <source>Writes what you said, in the language you said it.</source>
@@ -468,6 +677,10 @@
         <source>Writes it in the other language: %1.</source>
         <translation>Lo escribe en el otro idioma: %1.</translation>
     </message>
+    <message>
+        <source>Press %1 to start, and again to finish</source>
+        <translation>Pulsa %1 para empezar y otra vez para terminar</translation>
+    </message>
 </context>
 <context>
     <name>vesk::HistoryList</name>
@@ -482,6 +695,10 @@
     <message>
         <source>Hold %1 and speak into any app.</source>
         <translation>Mantén %1 y habla en cualquier aplicación.</translation>
+    </message>
+    <message>
+        <source>Press %1 and speak into any app.</source>
+        <translation>Pulsa %1 y habla en cualquier aplicación.</translation>
     </message>
 </context>
 <context>
@@ -500,6 +717,40 @@
     <message>
         <source>Ready. Hold %1.</source>
         <translation>Listo. Mantén %1.</translation>
+    </message>
+    <message>
+        <source>Ready. Press %1 to start, and again to finish.</source>
+        <translation>Listo. Pulsa %1 para empezar y otra vez para terminar.</translation>
+    </message>
+    <message>
+        <source>Bind a key to dictate: run “vesk --bind %1”.</source>
+        <translation>Asigna una tecla para dictar: ejecuta «vesk --bind %1».</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::HotKeySettings</name>
+    <message>
+        <source>Hold to talk</source>
+        <translation>Mantener para hablar</translation>
+    </message>
+    <message>
+        <source>Hands-free toggle</source>
+        <translation>Manos libres</translation>
+    </message>
+    <message>
+        <source>Hold the first key while you speak. The hands-free key starts and stops without holding. Press Esc while recording to throw the audio away.</source>
+        <translation>Mantén la primera tecla mientras hablas. La tecla de manos libres empieza y termina sin mantenerla. Pulsa Esc mientras grabas para descartar el audio.</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::InputLevelMeter</name>
+    <message>
+        <source>Input level</source>
+        <translation>Nivel de entrada</translation>
+    </message>
+    <message>
+        <source>How loud the microphone hears you</source>
+        <translation>Con qué volumen te oye el micrófono</translation>
     </message>
 </context>
 <context>
@@ -534,6 +785,72 @@
     </message>
 </context>
 <context>
+    <name>vesk::LanguageSettings</name>
+    <message>
+        <source>Speech language</source>
+        <translation>Idioma de voz</translation>
+    </message>
+    <message>
+        <source>First language</source>
+        <translation>Primer idioma</translation>
+    </message>
+    <message>
+        <source>Second language</source>
+        <translation>Segundo idioma</translation>
+    </message>
+    <message>
+        <source>Vesk runs both models over the same recording and keeps whichever comes back more confident, so one sentence can switch language halfway. Both have to be downloaded for that to help.</source>
+        <translation>Vesk pasa los dos modelos por la misma grabación y se queda con el que responde con más seguridad, así que una frase puede cambiar de idioma a mitad. Para eso tienen que estar descargados los dos.</translation>
+    </message>
+    <message>
+        <source>Check again</source>
+        <translation>Comprobar de nuevo</translation>
+    </message>
+    <message>
+        <source>Open the speech models folder</source>
+        <translation>Abrir la carpeta de modelos de voz</translation>
+    </message>
+    <message>
+        <source>PocketSphinx reads each language from a folder named after it (such as de-DE) in %1, holding the language&apos;s acoustic model folder, its .dict pronunciation dictionary and its .lm.bin language model. Put a model there, then press Check again. The models Debian&apos;s pocketsphinx packages install are found as well.</source>
+        <translation>PocketSphinx lee cada idioma de una carpeta con su nombre (como de-DE) en %1, que contiene la carpeta del modelo acústico del idioma, su diccionario de pronunciación .dict y su modelo de lenguaje .lm.bin. Pon un modelo ahí y pulsa Comprobar de nuevo. También se encuentran los modelos que instalan los paquetes pocketsphinx de Debian.</translation>
+    </message>
+    <message>
+        <source>Whisper works out the language itself, so one sentence can switch between Spanish and English. Pick a specific language only if it keeps guessing wrong.</source>
+        <translation>Whisper averigua el idioma por sí mismo, así que una frase puede pasar del español al inglés. Elige un idioma concreto solo si se sigue equivocando.</translation>
+    </message>
+    <message>
+        <source>Whisper is locked to %1. Choose Auto-detect to let it switch mid-sentence.</source>
+        <translation>Whisper está fijado en %1. Elige Detectar solo para que pueda cambiar a mitad de frase.</translation>
+    </message>
+    <message>
+        <source>Checking…</source>
+        <translation>Comprobando…</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::MicrophoneSettings</name>
+    <message>
+        <source>System input</source>
+        <translation>Entrada del sistema</translation>
+    </message>
+    <message>
+        <source>%1 — not connected</source>
+        <translation>%1 — no conectado</translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation>Entrada</translation>
+    </message>
+    <message>
+        <source>Vesk cannot reach the sound server, so it cannot list the microphones. It tries again while this is open.</source>
+        <translation>Vesk no puede conectar con el servidor de sonido, así que no puede mostrar los micrófonos. Lo vuelve a intentar mientras esto esté abierto.</translation>
+    </message>
+    <message>
+        <source>This microphone is not connected: Vesk records from the system input until it is.</source>
+        <translation>Este micrófono no está conectado: Vesk graba desde la entrada del sistema hasta que lo esté.</translation>
+    </message>
+</context>
+<context>
     <name>vesk::OnboardingWindow</name>
     <message>
         <source>Back</source>
@@ -553,6 +870,33 @@
     </message>
 </context>
 <context>
+    <name>vesk::OutputSettings</name>
+    <message>
+        <source>First language of the pair</source>
+        <translation>Primer idioma del par</translation>
+    </message>
+    <message>
+        <source>Second language of the pair</source>
+        <translation>Segundo idioma del par</translation>
+    </message>
+    <message>
+        <source>This computer can only write English. Install Apertium&apos;s language pairs (such as apertium-eng-spa) to add the other languages.</source>
+        <translation>Este equipo solo puede escribir en inglés. Instala los pares de idiomas de Apertium (como apertium-eng-spa) para añadir los demás idiomas.</translation>
+    </message>
+    <message>
+        <source>Translate between</source>
+        <translation>Traducir entre</translation>
+    </message>
+    <message>
+        <source>I usually speak</source>
+        <translation>Normalmente hablo</translation>
+    </message>
+    <message>
+        <source>Detect each time</source>
+        <translation>Detectar cada vez</translation>
+    </message>
+</context>
+<context>
     <name>vesk::PermissionBanner</name>
     <message>
         <source>Vesk needs a few permissions</source>
@@ -569,6 +913,92 @@
     <message>
         <source>Vesk needs Accessibility to type into other apps: the desktop&apos;s accessibility bus, and a keyboard it can watch. It does not read your screen.</source>
         <translation>Vesk necesita Accesibilidad para escribir en otras aplicaciones: el bus de accesibilidad del escritorio y un teclado que pueda vigilar. No lee tu pantalla.</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::PortalKeySource</name>
+    <message>
+        <source>Dictate while held</source>
+        <translation>Dictar mientras se mantiene</translation>
+    </message>
+    <message>
+        <source>Dictate hands-free: press to start, press again to finish</source>
+        <translation>Dictar con manos libres: pulsa para empezar y otra vez para terminar</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::SettingsPane</name>
+    <message>
+        <source>Settings</source>
+        <translation>Ajustes</translation>
+    </message>
+    <message>
+        <source>Hotkey</source>
+        <translation>Tecla</translation>
+    </message>
+    <message>
+        <source>Translate</source>
+        <translation>Traducir</translation>
+    </message>
+    <message>
+        <source>Engine</source>
+        <translation>Motor</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Idioma</translation>
+    </message>
+    <message>
+        <source>Microphone</source>
+        <translation>Micrófono</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Texto</translation>
+    </message>
+    <message>
+        <source>Remove filler words (um, este, o sea…)</source>
+        <translation>Quitar muletillas (um, este, o sea…)</translation>
+    </message>
+    <message>
+        <source>Let the recogniser add its own punctuation</source>
+        <translation>Dejar que el reconocedor ponga su propia puntuación</translation>
+    </message>
+    <message>
+        <source>Spoken punctuation always works: say “coma”, “punto”, “new line”.</source>
+        <translation>La puntuación dictada siempre funciona: di «coma», «punto», «new line».</translation>
+    </message>
+    <message>
+        <source>Insertion</source>
+        <translation>Inserción</translation>
+    </message>
+    <message>
+        <source>Allow clipboard fallback</source>
+        <translation>Permitir el portapapeles como alternativa</translation>
+    </message>
+    <message>
+        <source>Leave this off. Clipboard paste is what breaks Claude Code and other tools.</source>
+        <translation>Déjalo desactivado. Pegar desde el portapapeles es lo que rompe Claude Code y otras herramientas.</translation>
+    </message>
+    <message>
+        <source>Privacy</source>
+        <translation>Privacidad</translation>
+    </message>
+    <message>
+        <source>Context awareness</source>
+        <translation>Conciencia del contexto</translation>
+    </message>
+    <message>
+        <source>Off, and not built. Vesk never reads your screen and never takes a screenshot.</source>
+        <translation>Desactivada, y no existe. Vesk nunca lee tu pantalla ni hace capturas.</translation>
+    </message>
+    <message>
+        <source>App</source>
+        <translation>Aplicación</translation>
+    </message>
+    <message>
+        <source>Updates</source>
+        <translation>Actualizaciones</translation>
     </message>
 </context>
 <context>
@@ -595,6 +1025,13 @@
     <message>
         <source>The Whisper engine is not available in this build.</source>
         <translation>El motor Whisper no está disponible en esta compilación.</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::StatusCard</name>
+    <message>
+        <source>Open the walkthrough</source>
+        <translation>Abrir la guía</translation>
     </message>
 </context>
 <context>
@@ -689,6 +1126,120 @@
     <message>
         <source>Esc cancels</source>
         <translation>Esc cancela</translation>
+    </message>
+    <message>
+        <source>The walkthrough is not finished.</source>
+        <translation>La guía no está terminada.</translation>
+    </message>
+    <message>
+        <source>Ready. Press %1 to start, and again to finish.</source>
+        <translation>Listo. Pulsa %1 para empezar y otra vez para terminar.</translation>
+    </message>
+    <message>
+        <source>Vesk starts listening for %1 once you finish it.</source>
+        <translation>Vesk empezará a escuchar %1 cuando la termines.</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::UpdateSettings</name>
+    <message>
+        <source>Install</source>
+        <translation>Instalar</translation>
+    </message>
+    <message>
+        <source>Check for updates automatically</source>
+        <translation>Buscar actualizaciones automáticamente</translation>
+    </message>
+    <message>
+        <source>Install them in the background</source>
+        <translation>Instalarlas en segundo plano</translation>
+    </message>
+    <message>
+        <source>Check now</source>
+        <translation>Buscar ahora</translation>
+    </message>
+    <message>
+        <source>Vesk %1 is ready to install.</source>
+        <translation>Vesk %1 está listo para instalarse.</translation>
+    </message>
+    <message>
+        <source>Vesk %1. Checked %2.</source>
+        <translation>Vesk %1. Comprobado %2.</translation>
+    </message>
+    <message>
+        <source>Vesk %1. Not checked yet.</source>
+        <translation>Vesk %1. Aún sin comprobar.</translation>
+    </message>
+    <message>
+        <source>Vesk downloads updates quietly and applies them the next time it starts. They are signed: Vesk refuses anything not signed by the same key as the version you already trust.</source>
+        <translation>Vesk descarga las actualizaciones sin molestar y las aplica la próxima vez que se abre. Están firmadas: Vesk rechaza todo lo que no esté firmado con la misma clave que la versión en la que ya confías.</translation>
+    </message>
+    <message>
+        <source>Vesk marks its tray icon when an update is waiting, and never opens a window while you are working. Updates are signed: Vesk refuses anything not signed by the same key as the version you already trust.</source>
+        <translation>Vesk marca su icono de la bandeja cuando hay una actualización esperando, y nunca abre una ventana mientras trabajas. Las actualizaciones están firmadas: Vesk rechaza todo lo que no esté firmado con la misma clave que la versión en la que ya confías.</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::WhisperCard</name>
+    <message>
+        <source>Ready</source>
+        <translation>Listo</translation>
+    </message>
+    <message>
+        <source>Whisper is one multilingual model that runs on this computer. It handles Spanish, English, and a sentence that switches halfway, without waiting for the system to offer the language.</source>
+        <translation>Whisper es un modelo multilingüe que funciona en este equipo. Entiende español, inglés y frases que cambian de idioma a mitad, sin esperar a que el sistema ofrezca el idioma.</translation>
+    </message>
+    <message>
+        <source>One-time download from Hugging Face. After that Vesk is offline again and nothing leaves this computer.</source>
+        <translation>Se descarga una sola vez desde Hugging Face. Después Vesk vuelve a funcionar sin conexión y nada sale de este equipo.</translation>
+    </message>
+    <message>
+        <source>Download progress</source>
+        <translation>Progreso de la descarga</translation>
+    </message>
+    <message>
+        <source>You can keep working. Vesk will say when it is ready.</source>
+        <translation>Puedes seguir trabajando. Vesk te avisará cuando esté listo.</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>Cargando</translation>
+    </message>
+    <message>
+        <source>Use Whisper</source>
+        <translation>Usar Whisper</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message>
+        <source>Downloading %1… %2%</source>
+        <translation>Descargando %1… %2 %</translation>
+    </message>
+    <message>
+        <source>Download Whisper and switch to it</source>
+        <translation>Descargar Whisper y usarlo</translation>
+    </message>
+    <message>
+        <source>Download %1</source>
+        <translation>Descargar %1</translation>
+    </message>
+    <message>
+        <source>About %1</source>
+        <translation>Unos %1</translation>
+    </message>
+    <message>
+        <source>Loading %1…</source>
+        <translation>Cargando %1…</translation>
+    </message>
+    <message>
+        <source>Whisper is running %1.</source>
+        <translation>Whisper está usando %1.</translation>
+    </message>
+    <message>
+        <source>Whisper is downloaded and ready to switch on.</source>
+        <translation>Whisper está descargado y listo para activarse.</translation>
     </message>
 </context>
 </TS>

@@ -142,8 +142,9 @@ TEST_F(SettingsPaneTest, HoldKeyIsNeverOffAndFnWarnsInTheDangerColourForEitherKe
             << c.hold.rawValue().toStdString() << "/" << c.handsFree.rawValue().toStdString();
         EXPECT_EQ(keys.holdPicker()->currentId(), c.hold.rawValue());
         EXPECT_EQ(keys.handsFreePicker()->currentId(), c.handsFree.rawValue());
-        if (c.warns)
+        if (c.warns) {
             EXPECT_EQ(keys.warning()->text(), HotKeyChoice(HotKeyChoice::fn).note());
+        }
     }
 
     // Chosen with the keyboard, as a user without a mouse does.
