@@ -2,13 +2,20 @@
 #include "ShotWriter.h"
 #include "Shots.h"
 
+#include "stt/LocalTranslator.h"
 #include "stt/WhisperModelFolder.h"
 #include "stt/WhisperTranscriber.h"
 #include "ui/hub/HubWindow.h"
+#include "ui/settings/MicrophoneSettings.h"
+#include "ui/settings/OutputSettings.h"
 #include "ui/settings/SettingsPane.h"
+#include "ui/whisper/WhisperCard.h"
 
+#include "fakes/FakeAudioInput.h"
+#include "fakes/FakeTranslationBackend.h"
 #include "fakes/FakeUpdateStatus.h"
 #include "fakes/FakeWhisperEngine.h"
+#include "fakes/ManualExecutor.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,8 +25,8 @@ namespace vesk {
 
 namespace {
 
-// The Hub on its Settings pane, tall enough to show the whole pane, with stand-ins for the
-// sections that other files draw.
+// The Hub on its Settings pane, tall enough to show the whole pane, with every section as the
+// app builds it: translation into four languages, three microphones, a model on disk.
 struct SettingsWorld : HubWorld {
     SettingsWorld()
         : whisper(std::make_shared<FakeWhisperEngine>(), clock, folder.path(),
@@ -27,16 +34,18 @@ struct SettingsWorld : HubWorld {
         const QString tiny = WhisperModelFolder::path(folder.path(), QStringLiteral("ggml-tiny"));
         QDir().mkpath(tiny);
         QFile(tiny + QStringLiteral("/model.json")).open(QIODevice::WriteOnly);
+        for (const char* target : {"es", "pt", "fr", "it"})
+            backend.pairs << TranslationDirection{QStringLiteral("en"),
+                                                  QString::fromLatin1(target)};
+        input.devices = {
+            {{"builtin", "Built-in Audio Analog Stereo", true}, {48000, 2}},
+            {{"usb", "USB PnP Sound Device Mono", false}, {48000, 1}},
+        };
     }
 
     std::unique_ptr<HubWindowController> makeSettingsHub() {
-        auto standIn = [](const char* text) {
-            return [text](QWidget* parent) -> QWidget* {
-                return new QLabel(QString::fromUtf8(text), parent);
-            };
-        };
         auto hub = std::make_unique<HubWindowController>(
-            *state, *prefs, *watch, [this, standIn](HubSection section) -> QWidget* {
+            *state, *prefs, *watch, [this](HubSection section) -> QWidget* {
                 if (section != HubSection::settings)
                     return nullptr;
                 return new SettingsPane(SettingsPane::Collaborators{
@@ -51,20 +60,38 @@ struct SettingsWorld : HubWorld {
                     .openFolder = {},
                     .showWalkthrough = {},
                     .systemLocale = QStringLiteral("en_US"),
-                    .translateSection = standIn("(the Translate section)"),
-                    .whisperCard = standIn("(the Whisper card)"),
-                    .microphone = standIn("(the Microphone section)"),
+                    .translateSection =
+                        [this](QWidget* parent) {
+                            return new OutputSettings(*prefs, translator, jobs.executor(), parent);
+                        },
+                    .whisperCard =
+                        [this](QWidget* parent) {
+                            return new WhisperCard(*prefs, whisper, false, parent);
+                        },
+                    .microphone =
+                        [this](QWidget* parent) {
+                            return new MicrophoneSettings(
+                                MicrophoneSettings::Collaborators{*prefs, *state, input, clock},
+                                parent);
+                        },
                 });
             });
         hub->show(HubSection::settings);
         languages.finishScan();
-        hub->window()->resize(900, 2300);
+        // The translation targets, asked for when the section showed.
+        while (jobs.runNext())
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        hub->window()->resize(900, 3100);
         settle();
         return hub;
     }
 
     WhisperTranscriber whisper;
     FakeUpdateStatus updates;
+    FakeTranslationBackend backend;
+    LocalTranslator translator{backend, QStringLiteral("en")};
+    ManualExecutor jobs;
+    FakeAudioInput input;
 };
 
 void writeBothSizes(ShotWriter& writer, const QString& name, SettingsWorld& world) {

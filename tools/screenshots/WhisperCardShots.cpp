@@ -84,7 +84,8 @@ std::unique_ptr<QWidget> framed(QWidget* content, bool banner, const QString& ti
 // The page as tall as its wrapped texts need at its width.
 void shoot(ShotWriter& writer, const QString& name, QWidget& page) {
     HubWorld::settle();
-    page.setFixedHeight(page.layout()->totalHeightForWidth(page.width()));
+    const int height = page.layout()->totalHeightForWidth(page.width());
+    page.setFixedHeight(height > 0 ? height : page.sizeHint().height());
     HubWorld::settle();
     writer.write(name, page);
 }
