@@ -6,12 +6,15 @@
 #include "linux/ClipboardPaster.h"
 #include "linux/LinuxPermissionsProbe.h"
 #include "linux/QtPasteClipboard.h"
+#include "linux/RemoteDesktopKeyboard.h"
 #include "linux/SwayFocusedWindow.h"
 #include "linux/WaylandClipboard.h"
 #include "linux/WaylandKeyboard.h"
 #include "linux/WaylandSeat.h"
 #include "linux/XFocusedWindow.h"
 #include "linux/XTestKeyboard.h"
+
+#include "base/AppFiles.h"
 
 #include <QLoggingCategory>
 
@@ -48,13 +51,16 @@ std::optional<FocusedWindow> readFocusedWindow(Display* display) {
 
 } // namespace
 
-LinuxInsertionBackend::LinuxInsertionBackend(Scheduler& scheduler, QObject* parent)
+LinuxInsertionBackend::LinuxInsertionBackend(Scheduler& scheduler, QObject* parent,
+                                             const QString& portalTokenFile)
     : QObject(parent), scheduler_(scheduler) {
     std::unique_ptr<PasteClipboard> clipboard;
     if (WaylandSeat::sessionHasWayland()) {
         wayland_ = std::make_unique<WaylandSeat>(this);
         if (wayland_->virtualKeyboards())
             waylandKeys_ = std::make_unique<WaylandKeyboard>(*wayland_);
+        else
+            usePortalKeyboard(portalTokenFile);
         // Without data-control, Qt's clipboard still reaches the X programs through XWayland.
         if (wayland_->dataControl() || qEnvironmentVariableIsEmpty("DISPLAY"))
             clipboard = std::make_unique<WaylandClipboard>(*wayland_);
@@ -67,6 +73,23 @@ LinuxInsertionBackend::LinuxInsertionBackend(Scheduler& scheduler, QObject* pare
             &LinuxInsertionBackend::noteRestored);
     // Listening from the start lets the focus events name the focused field before it is needed.
     focus();
+}
+
+void LinuxInsertionBackend::usePortalKeyboard(const QString& tokenFile) {
+    auto keys = std::make_unique<RemoteDesktopKeyboard>(
+        RemoteDesktopKeyboard::connectSessionBus(),
+        tokenFile.isEmpty() ? AppFiles::supportDirectory() + QStringLiteral("/remote-desktop-token")
+                            : tokenFile);
+    if (!keys->probe())
+        return;
+    portalKeys_ = std::move(keys);
+    // With the user's permission from an earlier run the session starts without a dialog, so
+    // the first dictation need not wait for it.
+    portalKeys_->openIfAllowedBefore();
+}
+
+bool LinuxInsertionBackend::portalTypes() const {
+    return portalKeys_ && !portalKeys_->refused();
 }
 
 LinuxInsertionBackend::~LinuxInsertionBackend() {
@@ -83,6 +106,8 @@ QString LinuxInsertionBackend::waysOfWriting() const {
     QString typing;
     if (waylandKeys_)
         typing = QStringLiteral("typing (Wayland virtual keyboard)");
+    else if (portalTypes())
+        typing = QStringLiteral("typing (RemoteDesktop portal, keys of the active layout)");
     else if (XTestKeyboard(openXConnection().get()).problem().isEmpty())
         typing = QStringLiteral("typing (XTest)");
     else
@@ -94,12 +119,14 @@ QString LinuxInsertionBackend::waysOfWriting() const {
     QString paste;
     if (const QString problem = clipboard_->problem(); !problem.isEmpty())
         paste = QStringLiteral("paste off (%1)").arg(problem);
-    else if (wayland_ && wayland_->dataControl())
-        paste =
-            QStringLiteral("paste (wlr data-control, %1)")
-                .arg(waylandKeys_ ? QStringLiteral("virtual keyboard") : QStringLiteral("XTest"));
-    else
-        paste = QStringLiteral("paste (X clipboard, XTest)");
+    else {
+        const QString shortcut = waylandKeys_    ? QStringLiteral("virtual keyboard")
+                                 : portalTypes() ? QStringLiteral("RemoteDesktop portal")
+                                                 : QStringLiteral("XTest");
+        paste = wayland_ && wayland_->dataControl()
+                    ? QStringLiteral("paste (wlr data-control, %1)").arg(shortcut)
+                    : QStringLiteral("paste (X clipboard, %1)").arg(shortcut);
+    }
     return accessibility + ", " + typing + ", " + paste;
 }
 
@@ -144,6 +171,17 @@ WriteResult LinuxInsertionBackend::type(const QString& text) {
             catchUp = [&](const QString& typed) { watch->waitFor(typed); };
         return waylandKeys_->type(text, catchUp);
     }
+    if (portalTypes()) {
+        std::optional<AtspiTypingWatch> watch;
+        if (focus()) {
+            const std::optional<FocusedWindow> window = focusedWindow();
+            watch.emplace(*focus_, window ? window->pid : 0);
+        }
+        RemoteDesktopKeyboard::CatchUp catchUp;
+        if (watch && watch->watching())
+            catchUp = [&](const QString& typed) { watch->waitFor(typed); };
+        return portalKeys_->type(text, catchUp);
+    }
     const XConnection display = openXConnection();
     XTestKeyboard keyboard(display.get(), keysInUse_);
     // Where the focused field tells its caret, the typing waits for it between batches.
@@ -184,7 +222,7 @@ WriteResult LinuxInsertionBackend::paste(const QString& text) {
         return WriteResult::failed(problem);
     const XConnection display = openXConnection();
     XTestKeyboard keyboard(display.get());
-    if (!waylandKeys_ && !keyboard.problem().isEmpty())
+    if (!waylandKeys_ && !portalTypes() && !keyboard.problem().isEmpty())
         return WriteResult::failed(keyboard.problem());
     const std::optional<FocusedWindow> window = readFocusedWindow(display.get());
     bool terminal = window && isTerminalClass(window->application);
@@ -192,6 +230,8 @@ WriteResult LinuxInsertionBackend::paste(const QString& text) {
         terminal = AtspiTextWriter(*focus_).focusIsTerminal(window->pid);
     if (waylandKeys_)
         return clipboard_->paste(text, [&] { return waylandKeys_->shortcut(terminal, XK_v); });
+    if (portalTypes())
+        return clipboard_->paste(text, [&] { return portalKeys_->shortcut(terminal, XK_v); });
     std::vector<unsigned long> modifiers{XK_Control_L};
     if (terminal)
         modifiers.push_back(XK_Shift_L);

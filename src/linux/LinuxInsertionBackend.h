@@ -12,6 +12,7 @@ namespace vesk {
 
 class AtspiFocus;
 class ClipboardPaster;
+class RemoteDesktopKeyboard;
 class WaylandKeyboard;
 class WaylandSeat;
 
@@ -19,7 +20,9 @@ class WaylandSeat;
 // XTest for typing, the Qt clipboard and an XTest Ctrl+V (Ctrl+Shift+V in a terminal) for
 // pasting; on a Wayland desktop that offers them, a virtual keyboard of the compositor for
 // typing and the shortcut, and its data-control clipboard. Each talks to the window that has
-// the keyboard focus. The X11 clipboard needs a QGuiApplication. Main thread.
+// the keyboard focus. Where a Wayland desktop offers no virtual keyboard (GNOME, KDE), its
+// RemoteDesktop portal types and presses the paste shortcut instead. The X11 clipboard needs a
+// QGuiApplication. Main thread.
 class LinuxInsertionBackend final : public QObject, public InsertionBackend {
     Q_OBJECT
   public:
@@ -27,7 +30,10 @@ class LinuxInsertionBackend final : public QObject, public InsertionBackend {
     // reads the last key presses right (see XTestKeyboard::type).
     static constexpr std::chrono::milliseconds kKeysReadDelay{500};
 
-    explicit LinuxInsertionBackend(Scheduler& scheduler, QObject* parent = nullptr);
+    // `portalTokenFile` keeps the desktop's permission to type through its RemoteDesktop portal
+    // from one run to the next; empty for the one in Vesk's data folder.
+    explicit LinuxInsertionBackend(Scheduler& scheduler, QObject* parent = nullptr,
+                                   const QString& portalTokenFile = {});
     ~LinuxInsertionBackend() override;
 
     std::optional<FocusedWindow> focusedWindow() override;
@@ -57,12 +63,17 @@ class LinuxInsertionBackend final : public QObject, public InsertionBackend {
     AtspiFocus* focus();
     void emptySpareKeys();
     void noteRestored();
+    void usePortalKeyboard(const QString& tokenFile);
+    // The portal types here: offered, and its dialog not refused in this run.
+    bool portalTypes() const;
 
     Scheduler& scheduler_;
     // The compositor's virtual keyboard and clipboard where the session is Wayland's; they
     // take over from XTest and Qt's clipboard when offered.
     std::unique_ptr<WaylandSeat> wayland_;
     std::unique_ptr<WaylandKeyboard> waylandKeys_;
+    // The desktop's RemoteDesktop portal, where there is no virtual keyboard.
+    std::unique_ptr<RemoteDesktopKeyboard> portalKeys_;
     std::unique_ptr<AtspiFocus> focus_;
     std::unique_ptr<ClipboardPaster> clipboard_;
     std::vector<unsigned char> keysInUse_;
