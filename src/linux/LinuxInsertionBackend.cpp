@@ -10,6 +10,7 @@
 #include "linux/SwayFocusedWindow.h"
 #include "linux/WaylandClipboard.h"
 #include "linux/WaylandKeyboard.h"
+#include "linux/WaylandLayout.h"
 #include "linux/WaylandSeat.h"
 #include "linux/XFocusedWindow.h"
 #include "linux/XTestKeyboard.h"
@@ -83,6 +84,9 @@ void LinuxInsertionBackend::usePortalKeyboard(const QString& tokenFile) {
     if (!keys->probe())
         return;
     portalKeys_ = std::move(keys);
+    layout_ = std::make_unique<WaylandLayout>(*wayland_);
+    if (layout_->known())
+        portalKeys_->setLayout([this](uint32_t keysym) { return layout_->has(keysym); });
     // With the user's permission from an earlier run the session starts without a dialog, so
     // the first dictation need not wait for it.
     portalKeys_->openIfAllowedBefore();

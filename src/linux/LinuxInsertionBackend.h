@@ -14,6 +14,7 @@ class AtspiFocus;
 class ClipboardPaster;
 class RemoteDesktopKeyboard;
 class WaylandKeyboard;
+class WaylandLayout;
 class WaylandSeat;
 
 // The three ways of writing on a Linux desktop: AT-SPI for accessibility everywhere; on X11,
@@ -72,7 +73,9 @@ class LinuxInsertionBackend final : public QObject, public InsertionBackend {
     // take over from XTest and Qt's clipboard when offered.
     std::unique_ptr<WaylandSeat> wayland_;
     std::unique_ptr<WaylandKeyboard> waylandKeys_;
-    // The desktop's RemoteDesktop portal, where there is no virtual keyboard.
+    // The desktop's RemoteDesktop portal, where there is no virtual keyboard, and the layout
+    // whose keys it can type.
+    std::unique_ptr<WaylandLayout> layout_;
     std::unique_ptr<RemoteDesktopKeyboard> portalKeys_;
     std::unique_ptr<AtspiFocus> focus_;
     std::unique_ptr<ClipboardPaster> clipboard_;

@@ -1,6 +1,7 @@
 #include "linux/RemoteDesktopKeyboard.h"
 
 #include "base/AppFiles.h"
+#include "linux/WaylandKeymap.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>
@@ -288,15 +289,20 @@ std::optional<std::vector<uint32_t>> RemoteDesktopKeyboard::keysymsFor(const QSt
                                                                        const LayoutHas& layoutHas,
                                                                        char32_t* missing) {
     std::vector<uint32_t> keysyms;
-    for (char32_t character : text.toUcs4()) {
-        const uint32_t keysym =
-            character == U'\n' ? uint32_t(XKB_KEY_Return) : xkb_utf32_to_keysym(character);
-        if (keysym == XKB_KEY_NoSymbol || !layoutHas(keysym)) {
+    const QList<uint> characters = text.toUcs4();
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+        const char32_t character = characters[i];
+        // A line break is one Return, whichever way it is written.
+        if (character == U'\r' && i + 1 < characters.size() && characters[i + 1] == U'\n')
+            continue;
+        const std::optional<uint32_t> keysym =
+            WaylandKeymap::keysymFor(character == U'\r' ? char32_t(U'\n') : character);
+        if (!keysym || !layoutHas(*keysym)) {
             if (missing)
                 *missing = character;
             return std::nullopt;
         }
-        keysyms.push_back(keysym);
+        keysyms.push_back(*keysym);
     }
     return keysyms;
 }

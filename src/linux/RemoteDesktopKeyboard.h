@@ -76,8 +76,8 @@ class RemoteDesktopKeyboard final : public QObject {
     // Presses `keysym` while holding Control, and Shift too when `shift`.
     WriteResult shortcut(bool shift, uint32_t keysym);
 
-    // The key symbols that type `text` (Return for a line break), or the first character the
-    // layout has no key for.
+    // The key symbols that type `text` (Return for a line break, Tab for a tab), or the first
+    // character the layout has no key for.
     static std::optional<std::vector<uint32_t>>
     keysymsFor(const QString& text, const LayoutHas& layoutHas, char32_t* missing = nullptr);
     // Key symbols with a name of their own, which layouts carry.
