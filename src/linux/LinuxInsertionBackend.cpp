@@ -5,6 +5,7 @@
 #include "linux/AtspiTypingWatch.h"
 #include "linux/ClipboardPaster.h"
 #include "linux/LinuxPermissionsProbe.h"
+#include "linux/PortalClipboard.h"
 #include "linux/QtPasteClipboard.h"
 #include "linux/RemoteDesktopKeyboard.h"
 #include "linux/SwayFocusedWindow.h"
@@ -62,9 +63,18 @@ LinuxInsertionBackend::LinuxInsertionBackend(Scheduler& scheduler, QObject* pare
             waylandKeys_ = std::make_unique<WaylandKeyboard>(*wayland_);
         else
             usePortalKeyboard(portalTokenFile);
-        // Without data-control, Qt's clipboard still reaches the X programs through XWayland.
-        if (wayland_->dataControl() || qEnvironmentVariableIsEmpty("DISPLAY"))
+        // Without data-control, the portal's clipboard in the session that types; else Qt's
+        // clipboard still reaches the X programs through XWayland.
+        if (!wayland_->dataControl() && portalKeys_ && PortalClipboard::offered(*portalKeys_)) {
+            clipboard = std::make_unique<PortalClipboard>(*portalKeys_);
+            portalClipboard_ = true;
+        } else if (wayland_->dataControl() || qEnvironmentVariableIsEmpty("DISPLAY")) {
             clipboard = std::make_unique<WaylandClipboard>(*wayland_);
+        }
+        // With the user's permission from an earlier run the session starts without a dialog,
+        // so the first dictation need not wait for it. The clipboard is asked for first.
+        if (portalKeys_)
+            portalKeys_->openIfAllowedBefore();
     }
     if (!clipboard)
         clipboard = std::make_unique<QtPasteClipboard>();
@@ -87,9 +97,6 @@ void LinuxInsertionBackend::usePortalKeyboard(const QString& tokenFile) {
     layout_ = std::make_unique<WaylandLayout>(*wayland_);
     if (layout_->known())
         portalKeys_->setLayout([this](uint32_t keysym) { return layout_->has(keysym); });
-    // With the user's permission from an earlier run the session starts without a dialog, so
-    // the first dictation need not wait for it.
-    portalKeys_->openIfAllowedBefore();
 }
 
 bool LinuxInsertionBackend::portalTypes() const {
@@ -127,9 +134,11 @@ QString LinuxInsertionBackend::waysOfWriting() const {
         const QString shortcut = waylandKeys_    ? QStringLiteral("virtual keyboard")
                                  : portalTypes() ? QStringLiteral("RemoteDesktop portal")
                                                  : QStringLiteral("XTest");
-        paste = wayland_ && wayland_->dataControl()
-                    ? QStringLiteral("paste (wlr data-control, %1)").arg(shortcut)
-                    : QStringLiteral("paste (X clipboard, %1)").arg(shortcut);
+        const QString clipboard = portalClipboard_ ? QStringLiteral("portal clipboard")
+                                  : wayland_ && wayland_->dataControl()
+                                      ? QStringLiteral("wlr data-control")
+                                      : QStringLiteral("X clipboard");
+        paste = QStringLiteral("paste (%1, %2)").arg(clipboard, shortcut);
     }
     return accessibility + ", " + typing + ", " + paste;
 }

@@ -77,6 +77,8 @@ class LinuxInsertionBackend final : public QObject, public InsertionBackend {
     // whose keys it can type.
     std::unique_ptr<WaylandLayout> layout_;
     std::unique_ptr<RemoteDesktopKeyboard> portalKeys_;
+    // The clipboard is the portal's, in the same session.
+    bool portalClipboard_ = false;
     std::unique_ptr<AtspiFocus> focus_;
     std::unique_ptr<ClipboardPaster> clipboard_;
     std::vector<unsigned char> keysInUse_;

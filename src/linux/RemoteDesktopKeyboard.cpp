@@ -217,6 +217,14 @@ void RemoteDesktopKeyboard::onSessionCreated(uint response, const QVariantMap& r
     // The token from last time lets the session start without the dialog.
     if (const QString token = readToken(); !token.isEmpty())
         options.insert(QStringLiteral("restore_token"), token);
+    if (wantClipboard_) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            kService, kPath, QStringLiteral("org.freedesktop.portal.Clipboard"),
+            QStringLiteral("RequestClipboard"));
+        call << QVariant::fromValue(QDBusObjectPath(session_)) << QVariantMap();
+        // Without it the session still types; the clipboard then reports itself off.
+        bus_.call(call, QDBus::Block, kCallTimeoutMs);
+    }
     request(QStringLiteral("SelectDevices"), {QVariant::fromValue(QDBusObjectPath(session_))},
             options, kDevicesSelected);
 }
@@ -238,6 +246,7 @@ void RemoteDesktopKeyboard::onStarted(uint response, const QVariantMap& results)
         return;
     }
     keepToken(results.value(QStringLiteral("restore_token")).toString());
+    clipboardEnabled_ = results.value(QStringLiteral("clipboard_enabled")).toBool();
     state_ = State::started;
     qCInfo(lcInsert) << "Typing through the RemoteDesktop portal: the session started";
     emit stateChanged();
@@ -264,7 +273,7 @@ void RemoteDesktopKeyboard::closeSession() {
     session_.clear();
 }
 
-bool RemoteDesktopKeyboard::waitUntilStarted() {
+bool RemoteDesktopKeyboard::ensureStarted() {
     if (state_ == State::closed)
         open();
     if (state_ == State::opening) {
@@ -332,7 +341,7 @@ WriteResult RemoteDesktopKeyboard::type(const QString& text, const CatchUp& catc
                 .arg(QString::number(uint(missing), 16)
                          .toUpper()
                          .rightJustified(4, QLatin1Char('0'))));
-    if (!waitUntilStarted())
+    if (!ensureStarted())
         return WriteResult::failed(problem_);
     QString typed;
     int inBatch = 0;
@@ -351,7 +360,7 @@ WriteResult RemoteDesktopKeyboard::type(const QString& text, const CatchUp& catc
 }
 
 WriteResult RemoteDesktopKeyboard::shortcut(bool shift, uint32_t keysym) {
-    if (!waitUntilStarted())
+    if (!ensureStarted())
         return WriteResult::failed(problem_);
     std::vector<uint32_t> held{XKB_KEY_Control_L};
     if (shift)

@@ -60,6 +60,19 @@ class RemoteDesktopKeyboard final : public QObject {
 
     // Starts the session in the background when that needs no dialog (a token from last time).
     void openIfAllowedBefore();
+    // Opens the session when it is not open yet and waits for it up to kConsentPatience.
+    // False, with problem() saying why, when it did not start.
+    bool ensureStarted();
+
+    // Asks for the desktop's clipboard in the sessions to come (the portal takes the request
+    // only before a session starts). Whether the desktop allowed it, once started.
+    void requestClipboard() { wantClipboard_ = true; }
+    bool clipboardEnabled() const { return state_ == State::started && clipboardEnabled_; }
+
+    // The bus and the session, for the portal's other interfaces; the session is empty until
+    // the desktop made one.
+    QDBusConnection& bus() { return bus_; }
+    QString session() const { return session_; }
 
     // Why keys cannot be sent, or empty when they can (or may once the session starts).
     QString problem() const { return problem_; }
@@ -98,7 +111,6 @@ class RemoteDesktopKeyboard final : public QObject {
 
     void registerApp();
     void open();
-    bool waitUntilStarted();
     void request(const QString& method, QList<QVariant> arguments, QVariantMap options,
                  const char* slot);
     void endRequest();
@@ -115,6 +127,8 @@ class RemoteDesktopKeyboard final : public QObject {
     QString tokenFile_;
     LayoutHas layoutHas_;
     bool registered_ = false;
+    bool wantClipboard_ = false;
+    bool clipboardEnabled_ = false;
     uint version_ = 0;
     State state_ = State::closed;
     QString problem_;

@@ -1,4 +1,7 @@
 #include "linux/RemoteDesktopKeyboard.h"
+#include "fakes/ManualClock.h"
+#include "linux/ClipboardPaster.h"
+#include "linux/PortalClipboard.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -79,15 +82,16 @@ class RemoteDesktopKeyboardTest : public ::testing::Test {
         ASSERT_TRUE(keyboard->probe()) << keyboard->problem().toStdString();
     }
 
-    QStringList fake(const QString& method) {
-        const QDBusMessage reply =
-            QDBusConnection(kConnection)
-                .call(QDBusMessage::createMethodCall(
-                          QStringLiteral("org.freedesktop.portal.Desktop"),
-                          QStringLiteral("/org/freedesktop/portal/desktop"),
-                          QStringLiteral("org.vesk.test.FakePortal"), method),
-                      QDBus::Block, 5000);
+    // Calls the fake portal and lets the signals it sent first arrive.
+    QStringList fake(const QString& method, const QList<QVariant>& arguments = {}) {
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
+                                           QStringLiteral("/org/freedesktop/portal/desktop"),
+                                           QStringLiteral("org.vesk.test.FakePortal"), method);
+        call.setArguments(arguments);
+        const QDBusMessage reply = QDBusConnection(kConnection).call(call, QDBus::Block, 5000);
         EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        QCoreApplication::processEvents();
         return reply.arguments().isEmpty() ? QStringList()
                                            : reply.arguments().first().toStringList();
     }
@@ -171,6 +175,39 @@ TEST_F(RemoteDesktopKeyboardTest, RefusedDialogTurnsTypingOffForTheRestOfTheRun)
     EXPECT_EQ(fake(QStringLiteral("Calls")).count(QStringLiteral("Start")), 1);
     EXPECT_TRUE(fake(QStringLiteral("Keys")).isEmpty());
     EXPECT_FALSE(QFile::exists(tokenFile));
+}
+
+TEST_F(RemoteDesktopKeyboardTest, PastesThroughTheSessionsClipboardAndPutsTheUsersCopyBack) {
+    startPortal();
+    startKeyboard();
+    ASSERT_TRUE(PortalClipboard::offered(*keyboard));
+    // What the user copied before, in two formats.
+    fake(QStringLiteral("Copy"),
+         {QStringList{QStringLiteral("text/plain;charset=utf-8"), QStringLiteral("text/html")},
+          QStringList{QStringLiteral("old"), QStringLiteral("<b>old</b>")}});
+    ManualClock clock;
+    ClipboardPaster paster(clock, std::make_unique<PortalClipboard>(*keyboard));
+    ASSERT_TRUE(paster.problem().isEmpty()) << paster.problem().toStdString();
+
+    const WriteResult pasted = paster.paste(
+        QStringLiteral("héllo ñ"), [this] { return keyboard->shortcut(false, XKB_KEY_v); });
+    // The focused application answers the shortcut.
+    fake(QStringLiteral("Paste"), {QStringLiteral("text/plain;charset=utf-8")});
+    ASSERT_TRUE(pasted.written) << pasted.problem.toStdString();
+    ASSERT_TRUE(waitFor([this] { return !fake(QStringLiteral("Pasted")).isEmpty(); }));
+    EXPECT_EQ(fake(QStringLiteral("Pasted")), QStringList{QStringLiteral("héllo ñ")});
+    const QStringList calls = fake(QStringLiteral("Calls"));
+    EXPECT_LT(calls.indexOf(QStringLiteral("RequestClipboard")), calls.indexOf("Start"))
+        << "the clipboard is asked for before the session starts";
+
+    // Once the application has its text, the user's copy comes back in both formats.
+    clock.advance(ClipboardPaster::kAfterServed);
+    EXPECT_FALSE(paster.restorePending());
+    fake(QStringLiteral("Paste"), {QStringLiteral("text/html")});
+    ASSERT_TRUE(waitFor([this] { return fake(QStringLiteral("Pasted")).size() == 2; }));
+    EXPECT_EQ(fake(QStringLiteral("Pasted")).last(), "<b>old</b>");
+    EXPECT_EQ(fake(QStringLiteral("Calls")).last(),
+              "SetSelection text/plain;charset=utf-8,text/html");
 }
 
 } // namespace

@@ -1,12 +1,16 @@
 #!/usr/bin/python3
-# A stand-in for the desktop's portal service with RemoteDesktop, for the tests of typing through
-# it (Debian 12's portals offer RemoteDesktop only to KDE sessions, with a dialog).
+# A stand-in for the desktop's portal service with RemoteDesktop and its Clipboard, for the tests
+# of typing and pasting through them (Debian 12's portals offer RemoteDesktop only to KDE
+# sessions, with a dialog, and no Clipboard).
 # Usage: fake_remote_desktop.py BUS_ADDRESS [--refuse]
 #   --refuse  Start answers "cancelled", as when the user closes the desktop's dialog
 # Prints "ready" once it owns org.freedesktop.portal.Desktop on that bus. Each Start hands out a
 # new restore token ("token-1", "token-2", ...). The test reads what it received through
 # org.vesk.test.FakePortal: Calls() lists the portal calls in order, Keys() the key symbols
-# pressed ("+0x68") and released ("-0x68").
+# pressed ("+0x68") and released ("-0x68"). The desktop's clipboard: Copy(types, contents) is
+# another application copying; Paste(type) another application pasting, from the session when it
+# owns the clipboard; Pasted() what was pasted so far.
+import os
 import sys
 
 from gi.repository import Gio, GLib
@@ -35,12 +39,31 @@ PORTAL_XML = """
     <property name="version" type="u" access="read"/>
     <property name="AvailableDeviceTypes" type="u" access="read"/>
   </interface>
+  <interface name="org.freedesktop.portal.Clipboard">
+    <method name="RequestClipboard"><arg type="o" direction="in"/><arg type="a{sv}" direction="in"/></method>
+    <method name="SetSelection"><arg type="o" direction="in"/><arg type="a{sv}" direction="in"/></method>
+    <method name="SelectionWrite">
+      <arg type="o" direction="in"/><arg type="u" direction="in"/><arg type="h" direction="out"/>
+    </method>
+    <method name="SelectionWriteDone">
+      <arg type="o" direction="in"/><arg type="u" direction="in"/><arg type="b" direction="in"/>
+    </method>
+    <method name="SelectionRead">
+      <arg type="o" direction="in"/><arg type="s" direction="in"/><arg type="h" direction="out"/>
+    </method>
+    <signal name="SelectionOwnerChanged"><arg type="o"/><arg type="a{sv}"/></signal>
+    <signal name="SelectionTransfer"><arg type="o"/><arg type="s"/><arg type="u"/></signal>
+    <property name="version" type="u" access="read"/>
+  </interface>
   <interface name="org.freedesktop.host.portal.Registry">
     <method name="Register"><arg type="s" direction="in"/><arg type="a{sv}" direction="in"/></method>
   </interface>
   <interface name="org.vesk.test.FakePortal">
     <method name="Calls"><arg type="as" direction="out"/></method>
     <method name="Keys"><arg type="as" direction="out"/></method>
+    <method name="Copy"><arg type="as" direction="in"/><arg type="as" direction="in"/></method>
+    <method name="Paste"><arg type="s" direction="in"/></method>
+    <method name="Pasted"><arg type="as" direction="out"/></method>
   </interface>
 </node>
 """
@@ -60,6 +83,12 @@ calls = []
 keys = []
 sessions = {}
 starts = [0]
+# The desktop's clipboard: its formats and bytes while another application owns it, or the
+# session that owns it and the formats it offers.
+clipboard = {"owner": None, "data": {}, "offered": []}
+with_clipboard = set()
+transfers = {"serial": 0, "pipes": {}}
+pasted = []
 
 bus = Gio.DBusConnection.new_for_address_sync(
     address,
@@ -86,6 +115,18 @@ def respond(invocation, sender, options, code, results):
         return False
 
     GLib.idle_add(send)
+
+
+def owner_changed(session, is_owner, types):
+    bus.emit_signal(None, PATH, "org.freedesktop.portal.Clipboard", "SelectionOwnerChanged",
+                    GLib.Variant("(oa{sv})", (session, {
+                        "mime_types": GLib.Variant("as", types),
+                        "session_is_owner": GLib.Variant("b", is_owner)})))
+
+
+def return_fd(invocation, fd):
+    invocation.return_value_with_unix_fd_list(GLib.Variant("(h)", (0,)),
+                                              Gio.UnixFDList.new_from_array([fd]))
 
 
 def on_session_call(connection, sender, path, interface, method, params, invocation):
@@ -119,9 +160,56 @@ def on_call(connection, sender, path, interface, method, params, invocation):
             respond(invocation, sender, args[2], 1, {})
         else:
             starts[0] += 1
+            shared = args[0] in with_clipboard
             respond(invocation, sender, args[2], 0,
                     {"devices": GLib.Variant("u", 1),
+                     "clipboard_enabled": GLib.Variant("b", shared),
                      "restore_token": GLib.Variant("s", "token-%d" % starts[0])})
+            # As GNOME does: a session given the clipboard hears what is on it.
+            if shared and clipboard["owner"] is None and clipboard["data"]:
+                GLib.idle_add(lambda: owner_changed(args[0], False, list(clipboard["data"])))
+    elif method == "RequestClipboard":
+        calls.append("RequestClipboard")
+        with_clipboard.add(args[0])
+        invocation.return_value(None)
+    elif method == "SetSelection":
+        types = args[1].get("mime_types", [])
+        calls.append("SetSelection " + ",".join(types))
+        clipboard["owner"], clipboard["offered"] = args[0], types
+        invocation.return_value(None)
+        owner_changed(args[0], True, types)
+    elif method == "SelectionWrite":
+        reader, writer = os.pipe()
+        transfers["pipes"][args[1]] = reader
+        return_fd(invocation, writer)
+    elif method == "SelectionWriteDone":
+        reader = transfers["pipes"].pop(args[1])
+        with os.fdopen(reader, "rb") as pipe:
+            data = pipe.read()
+        if args[2]:
+            pasted.append(data.decode())
+        invocation.return_value(None)
+    elif method == "SelectionRead":
+        reader, writer = os.pipe()
+        os.write(writer, clipboard["data"].get(args[1], b""))
+        os.close(writer)
+        return_fd(invocation, reader)
+    elif method == "Copy":
+        clipboard["owner"], clipboard["data"] = None, {t: c.encode() for t, c in zip(*args)}
+        invocation.return_value(None)
+        for session in sessions:
+            owner_changed(session, False, args[0])
+    elif method == "Paste":
+        if clipboard["owner"] is None:
+            pasted.append(clipboard["data"].get(args[0], b"").decode())
+        elif args[0] in clipboard["offered"]:
+            transfers["serial"] += 1
+            bus.emit_signal(None, PATH, "org.freedesktop.portal.Clipboard", "SelectionTransfer",
+                            GLib.Variant("(osu)", (clipboard["owner"], args[0],
+                                                   transfers["serial"])))
+        invocation.return_value(None)
+    elif method == "Pasted":
+        invocation.return_value(GLib.Variant("(as)", (pasted,)))
     elif method == "NotifyKeyboardKeysym":
         if args[0] not in sessions:
             invocation.return_dbus_error("org.freedesktop.DBus.Error.AccessDenied",
@@ -136,6 +224,8 @@ def on_call(connection, sender, path, interface, method, params, invocation):
 
 
 def on_get(connection, sender, path, interface, name):
+    if interface == "org.freedesktop.portal.Clipboard":
+        return GLib.Variant("u", 1)
     # Keyboard and pointer, as GNOME and KDE offer.
     return GLib.Variant("u", 2 if name == "version" else 3)
 
