@@ -118,13 +118,15 @@ QString RemoteDesktopKeyboard::readToken() const {
 void RemoteDesktopKeyboard::keepToken(const QString& token) {
     if (token.isEmpty() || token == readToken())
         return;
+    // The token lets whoever holds it control the keyboard without asking: the user's alone.
+    // An existing file keeps its permissions when saved over, so it is made private first.
+    if (QFile empty(tokenFile_); !empty.exists() && empty.open(QIODevice::WriteOnly))
+        empty.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     QString why;
     if (!AppFiles::saveBytes(token.toUtf8() + '\n', tokenFile_, &why))
         qCWarning(lcInsert).noquote()
             << "Cannot keep the desktop's permission to type in" << tokenFile_ << ":" << why
             << "(its dialog will come again at the next start)";
-    else
-        QFile::setPermissions(tokenFile_, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 QString RemoteDesktopKeyboard::nextToken() {

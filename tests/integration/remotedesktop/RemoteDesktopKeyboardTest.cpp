@@ -131,6 +131,8 @@ TEST_F(RemoteDesktopKeyboardTest, AsksOnceTypesTheLayoutsKeysAndStartsWithoutAsk
                      QStringLiteral("SelectDevices types=1 persist_mode=2 restore_token="),
                      QStringLiteral("Start")}));
     EXPECT_EQ(storedToken(), "token-1");
+    EXPECT_FALSE(QFile::permissions(tokenFile) & (QFile::ReadGroup | QFile::ReadOther))
+        << "the token is the user's alone";
 
     // No layout has a key for an emoji: nothing of such a text is typed, and the paste way
     // takes it whole.
