@@ -53,8 +53,7 @@ std::optional<FocusedWindow> readFocusedWindow(Display* display) {
 
 } // namespace
 
-LinuxInsertionBackend::LinuxInsertionBackend(Scheduler& scheduler, QObject* parent,
-                                             const QString& portalTokenFile)
+LinuxInsertionBackend::LinuxInsertionBackend(Scheduler& scheduler, QObject* parent)
     : QObject(parent), scheduler_(scheduler) {
     std::unique_ptr<PasteClipboard> clipboard;
     if (WaylandSeat::sessionHasWayland()) {
@@ -62,7 +61,7 @@ LinuxInsertionBackend::LinuxInsertionBackend(Scheduler& scheduler, QObject* pare
         if (wayland_->virtualKeyboards())
             waylandKeys_ = std::make_unique<WaylandKeyboard>(*wayland_);
         else
-            usePortalKeyboard(portalTokenFile);
+            usePortalKeyboard();
         // Without data-control, the portal's clipboard in the session that types; else Qt's
         // clipboard still reaches the X programs through XWayland.
         if (!wayland_->dataControl() && portalKeys_ && PortalClipboard::offered(*portalKeys_)) {
@@ -86,11 +85,10 @@ LinuxInsertionBackend::LinuxInsertionBackend(Scheduler& scheduler, QObject* pare
     focus();
 }
 
-void LinuxInsertionBackend::usePortalKeyboard(const QString& tokenFile) {
+void LinuxInsertionBackend::usePortalKeyboard() {
     auto keys = std::make_unique<RemoteDesktopKeyboard>(
         RemoteDesktopKeyboard::connectSessionBus(),
-        tokenFile.isEmpty() ? AppFiles::supportDirectory() + QStringLiteral("/remote-desktop-token")
-                            : tokenFile);
+        AppFiles::supportDirectory() + QStringLiteral("/remote-desktop-token"));
     if (!keys->probe())
         return;
     portalKeys_ = std::move(keys);
@@ -172,7 +170,7 @@ WriteResult LinuxInsertionBackend::writeViaAccessibility(const QString& text) {
 }
 
 WriteResult LinuxInsertionBackend::type(const QString& text) {
-    if (waylandKeys_) {
+    if (waylandKeys_ || portalTypes()) {
         // Where the focused field tells its caret, the typing waits for it between batches.
         std::optional<AtspiTypingWatch> watch;
         if (focus()) {
@@ -182,18 +180,7 @@ WriteResult LinuxInsertionBackend::type(const QString& text) {
         WaylandKeyboard::CatchUp catchUp;
         if (watch && watch->watching())
             catchUp = [&](const QString& typed) { watch->waitFor(typed); };
-        return waylandKeys_->type(text, catchUp);
-    }
-    if (portalTypes()) {
-        std::optional<AtspiTypingWatch> watch;
-        if (focus()) {
-            const std::optional<FocusedWindow> window = focusedWindow();
-            watch.emplace(*focus_, window ? window->pid : 0);
-        }
-        RemoteDesktopKeyboard::CatchUp catchUp;
-        if (watch && watch->watching())
-            catchUp = [&](const QString& typed) { watch->waitFor(typed); };
-        return portalKeys_->type(text, catchUp);
+        return waylandKeys_ ? waylandKeys_->type(text, catchUp) : portalKeys_->type(text, catchUp);
     }
     const XConnection display = openXConnection();
     XTestKeyboard keyboard(display.get(), keysInUse_);

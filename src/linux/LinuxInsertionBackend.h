@@ -22,7 +22,8 @@ class WaylandSeat;
 // pasting; on a Wayland desktop that offers them, a virtual keyboard of the compositor for
 // typing and the shortcut, and its data-control clipboard. Each talks to the window that has
 // the keyboard focus. Where a Wayland desktop offers no virtual keyboard (GNOME, KDE), its
-// RemoteDesktop portal types and presses the paste shortcut instead. The X11 clipboard needs a
+// RemoteDesktop portal types and presses the paste shortcut instead, and the portal's clipboard
+// in the same session stands in for data-control (GNOME). The X11 clipboard needs a
 // QGuiApplication. Main thread.
 class LinuxInsertionBackend final : public QObject, public InsertionBackend {
     Q_OBJECT
@@ -31,10 +32,7 @@ class LinuxInsertionBackend final : public QObject, public InsertionBackend {
     // reads the last key presses right (see XTestKeyboard::type).
     static constexpr std::chrono::milliseconds kKeysReadDelay{500};
 
-    // `portalTokenFile` keeps the desktop's permission to type through its RemoteDesktop portal
-    // from one run to the next; empty for the one in Vesk's data folder.
-    explicit LinuxInsertionBackend(Scheduler& scheduler, QObject* parent = nullptr,
-                                   const QString& portalTokenFile = {});
+    explicit LinuxInsertionBackend(Scheduler& scheduler, QObject* parent = nullptr);
     ~LinuxInsertionBackend() override;
 
     std::optional<FocusedWindow> focusedWindow() override;
@@ -64,7 +62,7 @@ class LinuxInsertionBackend final : public QObject, public InsertionBackend {
     AtspiFocus* focus();
     void emptySpareKeys();
     void noteRestored();
-    void usePortalKeyboard(const QString& tokenFile);
+    void usePortalKeyboard();
     // The portal types here: offered, and its dialog not refused in this run.
     bool portalTypes() const;
 
