@@ -5,13 +5,18 @@
 #include "linux/AtspiTypingWatch.h"
 #include "linux/ClipboardPaster.h"
 #include "linux/LinuxPermissionsProbe.h"
+#include "linux/PortalClipboard.h"
 #include "linux/QtPasteClipboard.h"
+#include "linux/RemoteDesktopKeyboard.h"
 #include "linux/SwayFocusedWindow.h"
 #include "linux/WaylandClipboard.h"
 #include "linux/WaylandKeyboard.h"
+#include "linux/WaylandLayout.h"
 #include "linux/WaylandSeat.h"
 #include "linux/XFocusedWindow.h"
 #include "linux/XTestKeyboard.h"
+
+#include "base/AppFiles.h"
 
 #include <QLoggingCategory>
 
@@ -55,9 +60,20 @@ LinuxInsertionBackend::LinuxInsertionBackend(Scheduler& scheduler, QObject* pare
         wayland_ = std::make_unique<WaylandSeat>(this);
         if (wayland_->virtualKeyboards())
             waylandKeys_ = std::make_unique<WaylandKeyboard>(*wayland_);
-        // Without data-control, Qt's clipboard still reaches the X programs through XWayland.
-        if (wayland_->dataControl() || qEnvironmentVariableIsEmpty("DISPLAY"))
+        else
+            usePortalKeyboard();
+        // Without data-control, the portal's clipboard in the session that types; else Qt's
+        // clipboard still reaches the X programs through XWayland.
+        if (!wayland_->dataControl() && portalKeys_ && PortalClipboard::offered(*portalKeys_)) {
+            clipboard = std::make_unique<PortalClipboard>(*portalKeys_);
+            portalClipboard_ = true;
+        } else if (wayland_->dataControl() || qEnvironmentVariableIsEmpty("DISPLAY")) {
             clipboard = std::make_unique<WaylandClipboard>(*wayland_);
+        }
+        // With the user's permission from an earlier run the session starts without a dialog,
+        // so the first dictation need not wait for it. The clipboard is asked for first.
+        if (portalKeys_)
+            portalKeys_->openIfAllowedBefore();
     }
     if (!clipboard)
         clipboard = std::make_unique<QtPasteClipboard>();
@@ -67,6 +83,22 @@ LinuxInsertionBackend::LinuxInsertionBackend(Scheduler& scheduler, QObject* pare
             &LinuxInsertionBackend::noteRestored);
     // Listening from the start lets the focus events name the focused field before it is needed.
     focus();
+}
+
+void LinuxInsertionBackend::usePortalKeyboard() {
+    auto keys = std::make_unique<RemoteDesktopKeyboard>(
+        RemoteDesktopKeyboard::connectSessionBus(),
+        AppFiles::supportDirectory() + QStringLiteral("/remote-desktop-token"));
+    if (!keys->probe())
+        return;
+    portalKeys_ = std::move(keys);
+    layout_ = std::make_unique<WaylandLayout>(*wayland_);
+    if (layout_->known())
+        portalKeys_->setLayout([this](uint32_t keysym) { return layout_->has(keysym); });
+}
+
+bool LinuxInsertionBackend::portalTypes() const {
+    return portalKeys_ && !portalKeys_->refused();
 }
 
 LinuxInsertionBackend::~LinuxInsertionBackend() {
@@ -83,6 +115,8 @@ QString LinuxInsertionBackend::waysOfWriting() const {
     QString typing;
     if (waylandKeys_)
         typing = QStringLiteral("typing (Wayland virtual keyboard)");
+    else if (portalTypes())
+        typing = QStringLiteral("typing (RemoteDesktop portal, keys of the active layout)");
     else if (XTestKeyboard(openXConnection().get()).problem().isEmpty())
         typing = QStringLiteral("typing (XTest)");
     else
@@ -94,12 +128,16 @@ QString LinuxInsertionBackend::waysOfWriting() const {
     QString paste;
     if (const QString problem = clipboard_->problem(); !problem.isEmpty())
         paste = QStringLiteral("paste off (%1)").arg(problem);
-    else if (wayland_ && wayland_->dataControl())
-        paste =
-            QStringLiteral("paste (wlr data-control, %1)")
-                .arg(waylandKeys_ ? QStringLiteral("virtual keyboard") : QStringLiteral("XTest"));
-    else
-        paste = QStringLiteral("paste (X clipboard, XTest)");
+    else {
+        const QString shortcut = waylandKeys_    ? QStringLiteral("virtual keyboard")
+                                 : portalTypes() ? QStringLiteral("RemoteDesktop portal")
+                                                 : QStringLiteral("XTest");
+        const QString clipboard = portalClipboard_ ? QStringLiteral("portal clipboard")
+                                  : wayland_ && wayland_->dataControl()
+                                      ? QStringLiteral("wlr data-control")
+                                      : QStringLiteral("X clipboard");
+        paste = QStringLiteral("paste (%1, %2)").arg(clipboard, shortcut);
+    }
     return accessibility + ", " + typing + ", " + paste;
 }
 
@@ -132,7 +170,7 @@ WriteResult LinuxInsertionBackend::writeViaAccessibility(const QString& text) {
 }
 
 WriteResult LinuxInsertionBackend::type(const QString& text) {
-    if (waylandKeys_) {
+    if (waylandKeys_ || portalTypes()) {
         // Where the focused field tells its caret, the typing waits for it between batches.
         std::optional<AtspiTypingWatch> watch;
         if (focus()) {
@@ -142,7 +180,7 @@ WriteResult LinuxInsertionBackend::type(const QString& text) {
         WaylandKeyboard::CatchUp catchUp;
         if (watch && watch->watching())
             catchUp = [&](const QString& typed) { watch->waitFor(typed); };
-        return waylandKeys_->type(text, catchUp);
+        return waylandKeys_ ? waylandKeys_->type(text, catchUp) : portalKeys_->type(text, catchUp);
     }
     const XConnection display = openXConnection();
     XTestKeyboard keyboard(display.get(), keysInUse_);
@@ -184,7 +222,7 @@ WriteResult LinuxInsertionBackend::paste(const QString& text) {
         return WriteResult::failed(problem);
     const XConnection display = openXConnection();
     XTestKeyboard keyboard(display.get());
-    if (!waylandKeys_ && !keyboard.problem().isEmpty())
+    if (!waylandKeys_ && !portalTypes() && !keyboard.problem().isEmpty())
         return WriteResult::failed(keyboard.problem());
     const std::optional<FocusedWindow> window = readFocusedWindow(display.get());
     bool terminal = window && isTerminalClass(window->application);
@@ -192,6 +230,8 @@ WriteResult LinuxInsertionBackend::paste(const QString& text) {
         terminal = AtspiTextWriter(*focus_).focusIsTerminal(window->pid);
     if (waylandKeys_)
         return clipboard_->paste(text, [&] { return waylandKeys_->shortcut(terminal, XK_v); });
+    if (portalTypes())
+        return clipboard_->paste(text, [&] { return portalKeys_->shortcut(terminal, XK_v); });
     std::vector<unsigned long> modifiers{XK_Control_L};
     if (terminal)
         modifiers.push_back(XK_Shift_L);

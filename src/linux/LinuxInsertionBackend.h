@@ -12,14 +12,19 @@ namespace vesk {
 
 class AtspiFocus;
 class ClipboardPaster;
+class RemoteDesktopKeyboard;
 class WaylandKeyboard;
+class WaylandLayout;
 class WaylandSeat;
 
 // The three ways of writing on a Linux desktop: AT-SPI for accessibility everywhere; on X11,
 // XTest for typing, the Qt clipboard and an XTest Ctrl+V (Ctrl+Shift+V in a terminal) for
 // pasting; on a Wayland desktop that offers them, a virtual keyboard of the compositor for
 // typing and the shortcut, and its data-control clipboard. Each talks to the window that has
-// the keyboard focus. The X11 clipboard needs a QGuiApplication. Main thread.
+// the keyboard focus. Where a Wayland desktop offers no virtual keyboard (GNOME, KDE), its
+// RemoteDesktop portal types and presses the paste shortcut instead, and the portal's clipboard
+// in the same session stands in for data-control (GNOME). The X11 clipboard needs a
+// QGuiApplication. Main thread.
 class LinuxInsertionBackend final : public QObject, public InsertionBackend {
     Q_OBJECT
   public:
@@ -57,12 +62,21 @@ class LinuxInsertionBackend final : public QObject, public InsertionBackend {
     AtspiFocus* focus();
     void emptySpareKeys();
     void noteRestored();
+    void usePortalKeyboard();
+    // The portal types here: offered, and its dialog not refused in this run.
+    bool portalTypes() const;
 
     Scheduler& scheduler_;
     // The compositor's virtual keyboard and clipboard where the session is Wayland's; they
     // take over from XTest and Qt's clipboard when offered.
     std::unique_ptr<WaylandSeat> wayland_;
     std::unique_ptr<WaylandKeyboard> waylandKeys_;
+    // The desktop's RemoteDesktop portal, where there is no virtual keyboard, and the layout
+    // whose keys it can type.
+    std::unique_ptr<WaylandLayout> layout_;
+    std::unique_ptr<RemoteDesktopKeyboard> portalKeys_;
+    // The clipboard is the portal's, in the same session.
+    bool portalClipboard_ = false;
     std::unique_ptr<AtspiFocus> focus_;
     std::unique_ptr<ClipboardPaster> clipboard_;
     std::vector<unsigned char> keysInUse_;
