@@ -81,7 +81,7 @@ struct SettingsWorld : HubWorld {
         // The translation targets, asked for when the section showed.
         while (jobs.runNext())
             QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-        hub->window()->resize(900, 3100);
+        hub->window()->resize(900, 2750);
         settle();
         return hub;
     }
@@ -124,6 +124,8 @@ void renderSettingsShots(ShotWriter& writer) {
         world.prefs->setEngine(QStringLiteral("whisper"));
         world.prefs->setLocaleID(QStringLiteral("de-DE"));
         world.prefs->setWhisperModel(QStringLiteral("ggml-tiny"));
+        // As the app does when the model changes: the card shows the chosen model on disk.
+        world.whisper.unload();
         world.updates.set(true, QStringLiteral("1.3.0"),
                           QDateTime::currentDateTime().addSecs(-3 * 3600));
         writeBothSizes(writer, QStringLiteral("settings-whisper"), world);
