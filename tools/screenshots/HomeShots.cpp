@@ -32,8 +32,8 @@ void addHistory(HistoryStore& history) {
 
 } // namespace
 
-// The Home pane: empty (and before the walkthrough is done), with history while listening (the pointer over the newest row), every
-// banner at once, and an error with no language installed.
+// The Home pane: empty (and before the walkthrough is done), with history while listening (the
+// pointer over the newest row), every banner at once, and an error with no language installed.
 void renderHomeShots(ShotWriter& writer) {
     {
         HubWorld world;
