@@ -741,6 +741,14 @@
         <source>Hold the first key while you speak. The hands-free key starts and stops without holding. Press Esc while recording to throw the audio away.</source>
         <translation>Mantén la primera tecla mientras hablas. La tecla de manos libres empieza y termina sin mantenerla. Pulsa Esc mientras grabas para descartar el audio.</translation>
     </message>
+    <message>
+        <source>This desktop reports key presses only: press %1 to start, and again to finish.</source>
+        <translation>Este escritorio solo avisa de las pulsaciones: pulsa %1 para empezar y otra vez para terminar.</translation>
+    </message>
+    <message>
+        <source>This desktop binds the key itself: hold %1.</source>
+        <translation>Este escritorio asigna la tecla por su cuenta: mantén %1.</translation>
+    </message>
 </context>
 <context>
     <name>vesk::InputLevelMeter</name>

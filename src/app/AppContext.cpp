@@ -296,6 +296,7 @@ QWidget* AppContext::makeSettingsPane() {
         .translateSection = [this](QWidget* parent) { return makeTranslateSettings(parent); },
         .whisperCard = [this](QWidget* parent) { return makeWhisperCard(false, parent); },
         .microphone = [this](QWidget* parent) { return makeMicrophoneSettings(parent); },
+        .keys = hotKeys_.get(),
     });
 }
 

@@ -1,7 +1,9 @@
 #include "ui/settings/HotKeySettings.h"
 
+#include "hotkey/HotKeyCenter.h"
 #include "hotkey/HotKeyChoice.h"
 #include "state/Prefs.h"
+#include "ui/home/HoldKey.h"
 #include "ui/settings/ChoicePicker.h"
 #include "ui/settings/SettingsControls.h"
 #include "ui/style/Style.h"
@@ -28,7 +30,8 @@ QList<SettingsLists::Choice> keyChoices(bool withOff) {
 HotKeySettings::HotKeySettings(Prefs& prefs, QWidget* parent)
     : QWidget(parent), prefs_(prefs), hold_(new ChoicePicker(tr("Hold to talk"), this)),
       handsFree_(new ChoicePicker(tr("Hands-free toggle"), this)),
-      warning_(Style::label(QString(), 11, QFont::Normal, Style::Tone::danger, this)) {
+      warning_(Style::label(QString(), 11, QFont::Normal, Style::Tone::danger, this)),
+      binding_(SettingsControls::note(QString(), this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -39,6 +42,7 @@ HotKeySettings::HotKeySettings(Prefs& prefs, QWidget* parent)
            "holding. Press Esc while recording to throw the audio away."),
         this));
     column->addWidget(warning_);
+    column->addWidget(binding_);
 
     connect(hold_, &ChoicePicker::chosen, this, [this](const QString& id) {
         if (const auto key = HotKeyChoice::fromRawValue(id))
@@ -64,6 +68,26 @@ void HotKeySettings::refresh() {
         note = prefs_.handsFreeKey().note();
     warning_->setText(note.value_or(QString()));
     warning_->setVisible(note.has_value());
+
+    // A desktop that binds the key itself (a shortcuts portal) may bind another key, or report
+    // presses only, which turns the hold into press to start, press to finish.
+    const HoldKey key = HoldKey::of(prefs_, keys_);
+    QString binding;
+    if (key.toggles)
+        binding = tr("This desktop reports key presses only: press %1 to start, and again to "
+                     "finish.")
+                      .arg(key.title);
+    else if (key.bound)
+        binding = tr("This desktop binds the key itself: hold %1.").arg(key.title);
+    binding_->setText(binding);
+    binding_->setVisible(!binding.isEmpty());
+}
+
+void HotKeySettings::followKeys(const HotKeyCenter* keys) {
+    keys_ = keys;
+    if (keys)
+        connect(keys, &HotKeyCenter::keyBindingChanged, this, &HotKeySettings::refresh);
+    refresh();
 }
 
 } // namespace vesk

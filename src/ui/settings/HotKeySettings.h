@@ -7,6 +7,7 @@ class QLabel;
 namespace vesk {
 
 class ChoicePicker;
+class HotKeyCenter;
 class Prefs;
 
 // The Hotkey section: the hold key (never "Off"), the hands-free key (or "Off"), what each does,
@@ -20,6 +21,10 @@ class HotKeySettings : public QWidget {
     ChoicePicker* handsFreePicker() const { return handsFree_; }
     // Shown only when there is a caveat.
     QLabel* warning() const { return warning_; }
+    // What the desktop really does with the key, where it binds it itself; hidden otherwise.
+    QLabel* binding() const { return binding_; }
+    // Says which key the running hotkeys bound, and whether it toggles (null: nothing to say).
+    void followKeys(const HotKeyCenter* keys);
 
   private:
     void refresh();
@@ -28,6 +33,8 @@ class HotKeySettings : public QWidget {
     ChoicePicker* hold_;
     ChoicePicker* handsFree_;
     QLabel* warning_;
+    QLabel* binding_;
+    const HotKeyCenter* keys_ = nullptr;
 };
 
 } // namespace vesk

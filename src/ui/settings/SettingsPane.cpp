@@ -48,6 +48,8 @@ SettingsPane::SettingsPane(const Collaborators& with, QWidget* parent) : QScroll
 
     Prefs& prefs = with.prefs;
     hotKey_ = new HotKeySettings(prefs);
+    if (with.keys)
+        hotKey_->followKeys(with.keys);
     addSection(tr("Hotkey"))->add(hotKey_);
 
     addBuiltElsewhere(tr("Translate"), with.translateSection);

@@ -8,6 +8,7 @@ namespace vesk {
 class AppSettings;
 class AppState;
 class EngineSettings;
+class HotKeyCenter;
 class HotKeySettings;
 class LanguageAvailability;
 class LanguageSettings;
@@ -47,6 +48,8 @@ class SettingsPane : public QScrollArea {
         SectionFactory translateSection;
         SectionFactory whisperCard;
         SectionFactory microphone;
+        // The running hotkeys, to say what the desktop really binds; null: nothing to say.
+        const HotKeyCenter* keys = nullptr;
     };
 
     explicit SettingsPane(const Collaborators& with, QWidget* parent = nullptr);

@@ -3,6 +3,8 @@
 // action and the keyboard) and follows the setting when it changes elsewhere, and the derived
 // language lists and sentences as tables.
 #include "ui/settings/SettingsPane.h"
+#include "fakes/FakeKeySource.h"
+#include "hotkey/HotKeyCenter.h"
 #include "ui/settings/AppSettings.h"
 #include "ui/settings/ChoicePicker.h"
 #include "ui/settings/EngineSettings.h"
@@ -152,6 +154,32 @@ TEST_F(SettingsPaneTest, HoldKeyIsNeverOffAndFnWarnsInTheDangerColourForEitherKe
     keys.handsFreePicker()->comboBox()->setFocus();
     QTest::keyClick(keys.handsFreePicker()->comboBox(), Qt::Key_Down);
     EXPECT_EQ(prefs.handsFreeKey(), HotKeyChoice::rightOption);
+}
+
+// Where the desktop binds the key itself, the Hotkey section says which key it bound and, when it
+// reports presses only, that the hold became press to start, press to finish.
+TEST_F(SettingsPaneTest, HotkeySectionSaysWhatTheDesktopReallyBinds) {
+    FakeKeySource source;
+    HotKeyCenter keys(source, clock);
+    SettingsPane settings(SettingsPane::Collaborators{
+        .prefs = prefs,
+        .state = *state,
+        .languages = languages,
+        .whisper = *whisper,
+        .updates = updates,
+        .keys = &keys,
+    });
+    settings.show();
+    QLabel* binding = settings.hotKeySettings()->binding();
+    EXPECT_FALSE(binding->isVisibleTo(&settings));
+    source.trigger = "F13";
+    source.changeBinding();
+    EXPECT_TRUE(binding->isVisibleTo(&settings));
+    EXPECT_EQ(binding->text(), "This desktop binds the key itself: hold F13.");
+    source.togglesOnly = true;
+    source.changeBinding();
+    EXPECT_EQ(binding->text(),
+              "This desktop reports key presses only: press F13 to start, and again to finish.");
 }
 
 // Assistive technology sees each picker as a named combo box whose entries are its children,
