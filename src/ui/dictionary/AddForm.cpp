@@ -38,11 +38,10 @@ FramedField* framed(QLineEdit* field, QWidget* parent) {
 
 AddForm::AddForm(WordDictionary& dictionary, QWidget* parent)
     : QWidget(parent), dictionary_(dictionary), spokenField_(lineField(tr("You say…"))),
-      writtenField_(lineField(tr("Vesk writes…"))), writtenFrame_(framed(writtenField_, this)),
-      snippetEditor_(new SnippetEditor(this)), snippetBox_(new QCheckBox(tr("Snippet"), this)),
-      addButton_(Style::button(tr("Add"), this)) {
-    FramedField* spokenFrame = framed(spokenField_, this);
-    spokenFrame->setFixedWidth(180);
+      spokenFrame_(framed(spokenField_, this)), writtenField_(lineField(tr("Vesk writes…"))),
+      writtenFrame_(framed(writtenField_, this)), snippetEditor_(new SnippetEditor(this)),
+      snippetBox_(new QCheckBox(tr("Snippet"), this)), addButton_(Style::button(tr("Add"), this)) {
+    spokenFrame_->setFixedWidth(180);
     snippetText()->setPlaceholderText(writtenField_->placeholderText());
     snippetText()->setAccessibleName(writtenField_->placeholderText());
     snippetEditor_->hide();
@@ -53,7 +52,7 @@ AddForm::AddForm(WordDictionary& dictionary, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(spokenFrame, 0, Qt::AlignTop);
+    row->addWidget(spokenFrame_, 0, Qt::AlignTop);
     row->addWidget(writtenFrame_, 1, Qt::AlignTop);
     row->addWidget(snippetEditor_, 1, Qt::AlignTop);
     row->addWidget(snippetBox_, 0, Qt::AlignTop);

@@ -56,6 +56,8 @@ class AddForm : public QWidget {
     QString spoken_;
     QString written_;
     QLineEdit* spokenField_;
+    // Made in reading order: Tab follows the order in which the fields joined the window.
+    FramedField* spokenFrame_;
     QLineEdit* writtenField_;
     FramedField* writtenFrame_;
     SnippetEditor* snippetEditor_;

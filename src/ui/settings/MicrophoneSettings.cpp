@@ -1,5 +1,7 @@
 #include "ui/settings/MicrophoneSettings.h"
 
+#include "ui/settings/PickerAccessible.h"
+
 #include "audio/LevelMonitor.h"
 #include "audio/Recorder.h"
 #include "base/Phase.h"
@@ -9,6 +11,7 @@
 #include "ui/settings/InputLevelMeter.h"
 #include "ui/style/Style.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,9 +48,11 @@ MicrophoneSettings::choices(const std::vector<AudioDevices::Device>& devices, co
 MicrophoneSettings::MicrophoneSettings(Collaborators collaborators, QWidget* parent)
     : QWidget(parent), prefs_(collaborators.prefs), state_(collaborators.state),
       input_(collaborators.input), scheduler_(collaborators.scheduler),
-      picker_(new QComboBox(this)), meter_(new InputLevelMeter(this)),
+      picker_(new PickerComboBox(this)), meter_(new InputLevelMeter(this)),
       note_(Style::label(QString(), 11, QFont::Normal, Style::Tone::secondary, this)),
       monitor_(new LevelMonitor(input_, this)) {
+    // Named by its label, its entries chosen over the accessibility bus, as the other pickers.
+    QAccessible::installFactory(&PickerAccessible::create);
     auto* title = Style::label(tr("Input"), 13, QFont::Normal, Style::Tone::primary, this, false);
     title->setBuddy(picker_);
     picker_->setAccessibleName(tr("Input"));

@@ -1,5 +1,7 @@
 #include "ui/settings/OutputSettings.h"
 
+#include "ui/settings/PickerAccessible.h"
+
 #include "base/MainThread.h"
 #include "state/Prefs.h"
 #include "stt/Languages.h"
@@ -9,6 +11,7 @@
 #include "ui/style/Divider.h"
 #include "ui/style/Style.h"
 
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -27,7 +30,10 @@ constexpr int kLabelWidth = 150;
 constexpr int kPickerWidth = 130;
 
 QComboBox* picker(const QString& accessibleName, QWidget* parent) {
-    auto* result = new QComboBox(parent);
+    // A picker whose name is its label and whose entries can be chosen over the accessibility
+    // bus, as the other settings' pickers.
+    QAccessible::installFactory(&PickerAccessible::create);
+    auto* result = new PickerComboBox(parent);
     result->setFixedWidth(kPickerWidth);
     result->setAccessibleName(accessibleName);
     return result;

@@ -27,6 +27,7 @@ constexpr int kSectionSpacing = 22;
 } // namespace
 
 SettingsPane::SettingsPane(const Collaborators& with, QWidget* parent) : QScrollArea(parent) {
+    setAccessibleName(tr("Settings"));
     // Transparent: the Hub draws the pane background.
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);

@@ -1,7 +1,21 @@
+#include "dictionary/WordDictionary.h"
+#include "stt/LocalTranslator.h"
+#include "stt/WhisperTranscriber.h"
+#include "ui/dictionary/DictionaryPane.h"
 #include "ui/home/HistoryList.h"
 #include "ui/home/HistoryRow.h"
 #include "ui/home/HomePane.h"
 #include "ui/onboarding/OnboardingWindow.h"
+#include "ui/settings/MicrophoneSettings.h"
+#include "ui/settings/OutputSettings.h"
+#include "ui/settings/SettingsPane.h"
+#include "ui/whisper/WhisperCard.h"
+
+#include "fakes/FakeAudioInput.h"
+#include "fakes/FakeTranslationBackend.h"
+#include "fakes/FakeUpdateStatus.h"
+#include "fakes/FakeWhisperEngine.h"
+#include "fakes/ManualExecutor.h"
 
 #include "AccessibilityCheck.h"
 #include "HubFixture.h"
@@ -58,6 +72,59 @@ TEST_F(AccessibilityTest, HomeWithEveryBannerAndHistory) {
     }();
     EXPECT_TRUE(names.contains("Copy")) << names.join(", ").toStdString();
     EXPECT_TRUE(names.contains("Delete")) << names.join(", ").toStdString();
+}
+
+TEST_F(AccessibilityTest, DictionaryWithEntries) {
+    WordDictionary dictionary(testenv::root() + "/accessibility/dictionary.json");
+    dictionary.add("cooper netties", "Kubernetes", false);
+    dictionary.add("sig", "Best regards,\nAnna", true);
+    DictionaryPane pane(dictionary);
+    pane.resize(800, 700);
+    pane.show();
+    expectNamedAndInReadingOrder(&pane);
+}
+
+TEST_F(AccessibilityTest, SettingsWithEverySection) {
+    auto engine = std::make_shared<FakeWhisperEngine>();
+    ManualExecutor jobs;
+    WhisperTranscriber whisper(
+        engine, clock, testenv::root() + "/accessibility-whisper",
+        [this] { return prefs.whisperModel(); }, jobs.executor());
+    FakeUpdateStatus updates;
+    FakeTranslationBackend backend;
+    backend.pairs << TranslationDirection{"en", "es"};
+    LocalTranslator translator(backend, "en");
+    FakeAudioInput input;
+    input.devices = {{{"builtin", "Built-in Audio", true}, {48000, 2}}};
+    prefs.setLocaleID("mixed");
+    SettingsPane pane(SettingsPane::Collaborators{
+        .prefs = prefs,
+        .state = *state,
+        .languages = languages,
+        .whisper = whisper,
+        .updates = updates,
+        .wordsFolder = "/home/someone/.local/share/Vesk",
+        .speechModelsFolder = "/home/someone/.local/share/Vesk/speech-models",
+        .openFolder = [](const QString&) {},
+        .showWalkthrough = [] {},
+        .systemLocale = "en_US",
+        .translateSection =
+            [&](QWidget* parent) {
+                return new OutputSettings(prefs, translator, jobs.executor(), parent);
+            },
+        .whisperCard =
+            [&](QWidget* parent) { return new WhisperCard(prefs, whisper, false, parent); },
+        .microphone =
+            [&](QWidget* parent) {
+                return new MicrophoneSettings(
+                    MicrophoneSettings::Collaborators{prefs, *state, input, clock}, parent);
+            },
+    });
+    pane.resize(700, 2600);
+    pane.show();
+    while (jobs.runNext())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    expectNamedAndInReadingOrder(&pane);
 }
 
 TEST_F(AccessibilityTest, EveryOnboardingStep) {
