@@ -173,6 +173,8 @@ SpeechTranscriber& AppContext::transcriber() {
 void AppContext::buildDictation(bool verboseLog) {
     if (controller_)
         return;
+    // The dictionary follows edits made to its file while Vesk runs.
+    dictionary_->watchFile();
     // The state reads the permissions and starts a scan of the installed languages.
     speechAvailability_ = std::make_unique<SpeechAvailability>(speechBackend());
     // A key press reads the permissions; the desktop's services are asked in the background.

@@ -15,7 +15,7 @@ QString WordDictionary::defaultPath() {
 }
 
 WordDictionary::WordDictionary(const QString& path, QObject* parent)
-    : QObject(parent), file_(path, QStringLiteral("the dictionary")) {
+    : QObject(parent), file_(path, QStringLiteral("the dictionary")), path_(path) {
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
         if (auto decoded = decode(file.readAll())) {
@@ -88,6 +88,43 @@ QList<DictionaryEntry> WordDictionary::matches(const QString& query) const {
                !e.written.contains(needle, Qt::CaseInsensitive);
     });
     return shown;
+}
+
+void WordDictionary::reload() {
+    // While the last change could not be written, memory holds what the file lacks: keep it.
+    if (!file_.problem().isEmpty())
+        return;
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const std::optional<QList<DictionaryEntry>> decoded = decode(file.readAll());
+    if (!decoded || *decoded == entries_)
+        return;
+    entries_ = *decoded;
+    // The file may have been unwritable earlier; it holds good entries now, so changes go there.
+    fileWritable_ = true;
+    emit changed();
+}
+
+void WordDictionary::watchFile() {
+    if (watcher_)
+        return;
+    watcher_ = new QFileSystemWatcher(this);
+    reloadSoon_ = new QTimer(this);
+    reloadSoon_->setSingleShot(true);
+    reloadSoon_->setInterval(150);
+    connect(reloadSoon_, &QTimer::timeout, this, [this] {
+        // A file replaced by a rename is watched anew.
+        if (!watcher_->files().contains(path_) && QFileInfo::exists(path_))
+            watcher_->addPath(path_);
+        reload();
+    });
+    auto soon = [this] { reloadSoon_->start(); };
+    connect(watcher_, &QFileSystemWatcher::fileChanged, this, soon);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, soon);
+    watcher_->addPath(QFileInfo(path_).absolutePath());
+    if (QFileInfo::exists(path_))
+        watcher_->addPath(path_);
 }
 
 void WordDictionary::save() {

@@ -4,10 +4,12 @@
 #include "dictionary/DictionaryEntry.h"
 
 #include <QByteArray>
+#include <QFileSystemWatcher>
 #include <QJsonArray>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <optional>
 
@@ -39,6 +41,16 @@ class WordDictionary : public QObject {
     // Entries whose spoken or written form contains `query` (ignoring case), in display order.
     QList<DictionaryEntry> matches(const QString& query) const;
 
+    // Reads the file again, as someone may have edited it while Vesk runs: its entries replace
+    // those in memory when they differ (changed() follows). A file that is missing or cannot be
+    // decoded (perhaps half written) changes nothing and is left where it is; so does any file
+    // while the last change could not be saved (memory is newer then).
+    void reload();
+    // Reloads whenever the file changes on disk (its folder is watched too, since a file
+    // replaced by a rename is a new file). Changes are gathered for a moment, so a file being
+    // written is read once it is complete.
+    void watchFile();
+
     // Why the file could not be written at the last change; empty when it was.
     QString saveProblem() const { return file_.problem(); }
 
@@ -56,6 +68,9 @@ class WordDictionary : public QObject {
     void commit();
 
     StoreFile file_;
+    QString path_;
+    QFileSystemWatcher* watcher_ = nullptr;
+    QTimer* reloadSoon_ = nullptr;
     QList<DictionaryEntry> entries_;
     bool fileWritable_ = true;
 };

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -211,6 +212,65 @@ TEST_F(WordDictionaryTest, AFullDiskKeepsTheFileAndTheWordUntilTheNextSave) {
     ASSERT_TRUE(dictionary.add("vesk", "VESK", false));
     EXPECT_TRUE(dictionary.saveProblem().isEmpty());
     EXPECT_EQ(onDisk(), dictionary.entries());
+}
+
+// The file edited while Vesk runs: good entries replace those in memory; a file half written or
+// gone changes nothing and stays where it is; nor does anything while memory holds a change the
+// disk refused.
+TEST_F(WordDictionaryTest, ReloadTakesTheFileAsEditedElsewhereUnlessItCannotBeTrusted) {
+    WordDictionary dictionary(path);
+    int changes = 0;
+    QObject::connect(&dictionary, &WordDictionary::changed, [&] { ++changes; });
+
+    dictionary.reload(); // the file as this dictionary wrote it
+    EXPECT_EQ(changes, 0);
+
+    write("[" + validEntry + "]");
+    dictionary.reload();
+    EXPECT_EQ(spokenOf(dictionary.entries()), QStringList({"kubernetes"}));
+    EXPECT_EQ(changes, 1);
+
+    for (const QByteArray& unreadable : {QByteArray("[{\"id\":"), QByteArray()}) {
+        write(unreadable);
+        dictionary.reload();
+        EXPECT_EQ(spokenOf(dictionary.entries()), QStringList({"kubernetes"}));
+        EXPECT_TRUE(asideFiles().isEmpty());
+    }
+    QFile::remove(path);
+    dictionary.reload();
+    EXPECT_EQ(spokenOf(dictionary.entries()), QStringList({"kubernetes"}));
+    EXPECT_EQ(changes, 1);
+
+    // A change the full disk refused is newer than any file.
+    write("[" + validEntry + "]");
+    {
+        const testenv::FileSizeLimit fullDisk(static_cast<rlim_t>(fileBytes().size()));
+        ASSERT_TRUE(dictionary.add("grafana", "Grafana", false));
+    }
+    dictionary.reload();
+    EXPECT_EQ(spokenOf(dictionary.entries()), QStringList({"kubernetes", "grafana"}));
+}
+
+// Watching: an edit made by another program shows up by itself, once written.
+TEST_F(WordDictionaryTest, WatchedFileEditedElsewhereIsReloaded) {
+    WordDictionary dictionary(path);
+    dictionary.watchFile();
+    QSignalSpy changed(&dictionary, &WordDictionary::changed);
+    // Replaced by a rename, as editors and Vesk itself save.
+    QFile replacement(dir.filePath("edited.json"));
+    ASSERT_TRUE(replacement.open(QIODevice::WriteOnly));
+    replacement.write("[" + validEntry + "]");
+    replacement.close();
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(replacement.fileName(), path));
+    ASSERT_TRUE(changed.wait(5000));
+    EXPECT_EQ(spokenOf(dictionary.entries()), QStringList({"kubernetes"}));
+    // And again: the new file is watched too.
+    ASSERT_TRUE(dictionary.add("vesk", "Vesk", false));
+    changed.clear();
+    write("[]");
+    ASSERT_TRUE(changed.wait(5000));
+    EXPECT_TRUE(dictionary.entries().isEmpty());
 }
 
 } // namespace
