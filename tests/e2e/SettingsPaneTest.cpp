@@ -115,6 +115,15 @@ TEST_F(SettingsPaneTest, EveryControlWritesItsSettingThroughTheAccessibilityBus)
     EXPECT_EQ(control("check box", "Check for updates automatically"), "unchecked");
     answer = control("state", "Install them in the background");
     EXPECT_EQ(answer.find("sensitive"), std::string::npos) << answer;
+
+    // The sidebar's rows switch the section through their own action, as a click does.
+    EXPECT_EQ(control("radio button", "Dictionary"), "checked");
+    EXPECT_TRUE(eventually([&] { return setting("hubSection") == "dictionary"; }));
+    answer = control("state", "You say…");
+    EXPECT_NE(answer.find("showing"), std::string::npos) << answer;
+    EXPECT_EQ(control("radio button", "Dictionary"), "checked"); // toggling it again keeps it
+    answer = control("state", "Settings");
+    EXPECT_EQ(answer.find("checked"), std::string::npos) << answer;
 }
 
 } // namespace

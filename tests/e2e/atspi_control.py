@@ -2,8 +2,8 @@
 # Drives one control of a running application through the accessibility bus, as a screen reader
 # user's tools do, and prints what it then reads back.
 # Usage: atspi_control.py PID ROLE NAME [ITEM]
-#   ROLE "check box": runs its "Toggle" action (else "Press"); prints "checked" or "unchecked",
-#     and "insensitive" for a control that cannot be used.
+#   ROLE "check box" (or "radio button"): runs its "Toggle" action (else "Press"); prints
+#     "checked" or "unchecked", and "insensitive" for a control that cannot be used.
 #   ROLE "push button": runs its "Press" action; prints "pressed".
 #   ROLE "combo box": chooses the entry named ITEM, through the Selection interface where the
 #     combo box (or its list) offers one, else the entry's own "Press" action; prints
@@ -95,7 +95,8 @@ if app is None:
     print(f"no application with process {pid} on the accessibility bus")
     sys.exit(1)
 
-wanted_role = {"check box": "check box", "push button": "push button",
+wanted_role = {"check box": "check box", "radio button": "radio button",
+               "push button": "push button",
                "combo box": "combo box", "state": None}[role]
 node, seen = find(app, wanted_role, name)
 if node is None:
@@ -109,7 +110,7 @@ if role == "state":
 if not states.contains(Atspi.StateType.SENSITIVE) or not states.contains(Atspi.StateType.ENABLED):
     print("insensitive")
     sys.exit(0)
-if role == "check box":
+if role in ("check box", "radio button"):
     before = states.contains(Atspi.StateType.CHECKED)
     if not run_action(node, ["Toggle", "Press", "press", "toggle"]):
         print("no toggle action")
