@@ -1,5 +1,7 @@
 #include "linux/PortalClipboard.h"
 
+#include "linux/DesktopPortal.h"
+
 #include "linux/RemoteDesktopKeyboard.h"
 
 #include <QCoreApplication>
@@ -19,10 +21,9 @@ namespace vesk {
 
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+using namespace DesktopPortal;
+
 const QString kInterface = QStringLiteral("org.freedesktop.portal.Clipboard");
-constexpr int kCallTimeoutMs = 2000;
 // Names applications ask for text by, besides text/plain.
 constexpr const char* kTextAliases[] = {"text/plain;charset=utf-8", "UTF8_STRING", "TEXT",
                                         "STRING"};
@@ -62,12 +63,8 @@ QDBusMessage call(const QString& method, const QList<QVariant>& arguments) {
 } // namespace
 
 bool PortalClipboard::offered(RemoteDesktopKeyboard& session) {
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << kInterface << QStringLiteral("version");
-    const QDBusMessage reply = session.bus().call(get, QDBus::Block, kCallTimeoutMs);
-    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
-           reply.arguments().first().value<QDBusVariant>().variant().toUInt() > 0;
+    return DesktopPortal::property(session.bus(), kInterface, QStringLiteral("version")).toUInt() >
+           0;
 }
 
 PortalClipboard::PortalClipboard(RemoteDesktopKeyboard& session, QObject* parent)

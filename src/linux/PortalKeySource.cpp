@@ -1,5 +1,7 @@
 #include "linux/PortalKeySource.h"
 
+#include "linux/DesktopPortal.h"
+
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusMetaType>
@@ -41,23 +43,13 @@ namespace vesk {
 
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+using namespace DesktopPortal;
+
 const QString kInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
-const QString kRegistry = QStringLiteral("org.freedesktop.host.portal.Registry");
-const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
-const QString kSession = QStringLiteral("org.freedesktop.portal.Session");
-constexpr int kCallTimeoutMs = 2000;
 const QString kConnectionName = QStringLiteral("vesk-portal-keys");
 // Where the answers to the two requests go.
 const char* const kSessionCreated = SLOT(onSessionCreated(uint, QVariantMap));
 const char* const kShortcutsBound = SLOT(onShortcutsBound(uint, QVariantMap));
-
-QString pathOf(const QVariant& value) {
-    if (value.userType() == qMetaTypeId<QDBusObjectPath>())
-        return value.value<QDBusObjectPath>().path();
-    return value.toString();
-}
 
 QList<PortalShortcut> shortcutList(const QVariant& value) {
     QList<PortalShortcut> list;
@@ -99,12 +91,7 @@ void PortalKeySource::registerApp() {
     if (registered_ || !bus_.isConnected())
         return;
     registered_ = true;
-    // Portals older than the registry answer with an unknown method and know the app by its
-    // process instead, which is all they need.
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(kService, kPath, kRegistry, QStringLiteral("Register"));
-    call << QString::fromLatin1(kAppId) << QVariantMap();
-    bus_.call(call, QDBus::Block, kCallTimeoutMs);
+    DesktopPortal::registerApp(bus_);
 }
 
 bool PortalKeySource::probe() {
@@ -113,13 +100,7 @@ bool PortalKeySource::probe() {
         return false;
     }
     registerApp();
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << kInterface << QStringLiteral("version");
-    const QDBusMessage reply = bus_.call(get, QDBus::Block, kCallTimeoutMs);
-    version_ = 0;
-    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-        version_ = reply.arguments().first().value<QDBusVariant>().variant().toUInt();
+    version_ = DesktopPortal::property(bus_, kInterface, QStringLiteral("version")).toUInt();
     if (version_ == 0)
         problem_ = QStringLiteral("the desktop offers no GlobalShortcuts portal");
     return version_ > 0;
@@ -239,10 +220,7 @@ QString PortalKeySource::nextToken() {
 void PortalKeySource::request(const QString& method, QList<QVariant> arguments, QVariantMap options,
                               const char* slot) {
     const QString token = nextToken();
-    QString sender = bus_.baseService().mid(1);
-    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    const QString path =
-        QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
+    const QString path = requestPath(bus_, token);
     // Listening before calling: the answer may come before the call returns.
     bus_.connect(kService, path, kRequest, QStringLiteral("Response"), this, slot);
     pendingRequests_.insert(QString::fromLatin1(slot), path);
@@ -306,7 +284,7 @@ void PortalKeySource::onSessionCreated(uint response, const QVariantMap& results
         fail(refusal(response));
         return;
     }
-    session_ = pathOf(results.value(QStringLiteral("session_handle")));
+    session_ = objectPath(results.value(QStringLiteral("session_handle")));
     if (session_.isEmpty()) {
         fail(QStringLiteral("the portal made a session without a handle"));
         return;
@@ -350,7 +328,7 @@ void PortalKeySource::readTriggers(const QVariant& shortcuts) {
 
 void PortalKeySource::onShortcutsChanged(const QDBusMessage& message) {
     const QList<QVariant> arguments = message.arguments();
-    if (arguments.size() >= 2 && pathOf(arguments.at(0)) == session_)
+    if (arguments.size() >= 2 && objectPath(arguments.at(0)) == session_)
         readTriggers(arguments.at(1));
 }
 
@@ -363,7 +341,7 @@ void PortalKeySource::onSessionClosed(const QDBusMessage&) {
 
 PortalKeySource::Shortcut* PortalKeySource::shortcut(const QDBusMessage& message) {
     const QList<QVariant> arguments = message.arguments();
-    if (session_.isEmpty() || arguments.size() < 2 || pathOf(arguments.at(0)) != session_)
+    if (session_.isEmpty() || arguments.size() < 2 || objectPath(arguments.at(0)) != session_)
         return nullptr;
     auto key = shortcuts_.find(arguments.at(1).toString());
     return key == shortcuts_.end() ? nullptr : &*key;

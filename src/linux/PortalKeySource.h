@@ -34,8 +34,6 @@ namespace vesk {
 class PortalKeySource final : public KeyEventSource {
     Q_OBJECT
   public:
-    // The id the portal knows Vesk by: the name of its desktop file.
-    static constexpr const char* kAppId = "org.vesk.Vesk";
     // Another Activated within this time of the last one, while the key is down, is the key's
     // auto-repeat (repeat delays are at most about 660 ms), not a new press.
     static constexpr Duration kRepeatWindow{1000};

@@ -1,5 +1,7 @@
 #include "linux/RemoteDesktopKeyboard.h"
 
+#include "linux/DesktopPortal.h"
+
 #include "base/AppFiles.h"
 #include "linux/WaylandKeymap.h"
 
@@ -21,15 +23,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcInsert)
 
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+using namespace DesktopPortal;
+
 const QString kInterface = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
-const QString kRegistry = QStringLiteral("org.freedesktop.host.portal.Registry");
-const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
-const QString kSession = QStringLiteral("org.freedesktop.portal.Session");
 const QString kConnectionName = QStringLiteral("vesk-portal-remote-desktop");
-constexpr const char* kAppId = "org.vesk.Vesk";
-constexpr int kCallTimeoutMs = 2000;
 // The device types of SelectDevices and Start's answer.
 constexpr uint kKeyboard = 1;
 // Until the user revokes it: the restore token then stays good across restarts.
@@ -37,22 +34,6 @@ constexpr uint kPersistent = 2;
 const char* const kSessionCreated = SLOT(onSessionCreated(uint, QVariantMap));
 const char* const kDevicesSelected = SLOT(onDevicesSelected(uint, QVariantMap));
 const char* const kStarted = SLOT(onStarted(uint, QVariantMap));
-
-QString pathOf(const QVariant& value) {
-    if (value.userType() == qMetaTypeId<QDBusObjectPath>())
-        return value.value<QDBusObjectPath>().path();
-    return value.toString();
-}
-
-QVariant portalProperty(QDBusConnection& bus, const QString& name) {
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << kInterface << name;
-    const QDBusMessage reply = bus.call(get, QDBus::Block, kCallTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return {};
-    return reply.arguments().first().value<QDBusVariant>().variant();
-}
 
 } // namespace
 
@@ -75,12 +56,7 @@ void RemoteDesktopKeyboard::registerApp() {
     if (registered_ || !bus_.isConnected())
         return;
     registered_ = true;
-    // Portals older than the registry answer with an unknown method and know the app by its
-    // process instead.
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(kService, kPath, kRegistry, QStringLiteral("Register"));
-    call << QString::fromLatin1(kAppId) << QVariantMap();
-    bus_.call(call, QDBus::Block, kCallTimeoutMs);
+    DesktopPortal::registerApp(bus_);
 }
 
 bool RemoteDesktopKeyboard::probe() {
@@ -89,12 +65,14 @@ bool RemoteDesktopKeyboard::probe() {
         return false;
     }
     registerApp();
-    version_ = portalProperty(bus_, QStringLiteral("version")).toUInt();
+    version_ = DesktopPortal::property(bus_, kInterface, QStringLiteral("version")).toUInt();
     if (version_ == 0) {
         problem_ = QStringLiteral("the desktop offers no RemoteDesktop portal");
         return false;
     }
-    if (!(portalProperty(bus_, QStringLiteral("AvailableDeviceTypes")).toUInt() & kKeyboard)) {
+    if (!(DesktopPortal::property(bus_, kInterface, QStringLiteral("AvailableDeviceTypes"))
+              .toUInt() &
+          kKeyboard)) {
         problem_ = QStringLiteral("the desktop's RemoteDesktop portal offers no keyboard");
         version_ = 0;
         return false;
@@ -136,10 +114,7 @@ QString RemoteDesktopKeyboard::nextToken() {
 void RemoteDesktopKeyboard::request(const QString& method, QList<QVariant> arguments,
                                     QVariantMap options, const char* slot) {
     const QString token = nextToken();
-    QString sender = bus_.baseService().mid(1);
-    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    pendingPath_ =
-        QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
+    pendingPath_ = requestPath(bus_, token);
     pendingSlot_ = QString::fromLatin1(slot);
     // Listening before calling: the answer may come before the call returns.
     bus_.connect(kService, pendingPath_, kRequest, QStringLiteral("Response"), this, slot);
@@ -206,7 +181,7 @@ void RemoteDesktopKeyboard::open() {
 void RemoteDesktopKeyboard::onSessionCreated(uint response, const QVariantMap& results) {
     if (endedBadly(response, QStringLiteral("a remote-control session")))
         return;
-    session_ = pathOf(results.value(QStringLiteral("session_handle")));
+    session_ = objectPath(results.value(QStringLiteral("session_handle")));
     if (session_.isEmpty()) {
         fail(QStringLiteral("the RemoteDesktop portal made a session without a handle"),
              State::closed);
