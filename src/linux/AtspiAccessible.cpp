@@ -130,6 +130,25 @@ QHash<QString, QString> AtspiAccessible::attributes() {
     return attributes;
 }
 
+QString AtspiAccessible::stringProperty(const AtspiAddress& at, const char* interface,
+                                        const char* name) {
+    const AtspiReply reply = bus_->call(at, "org.freedesktop.DBus.Properties", "Get",
+                                        g_variant_new("(ss)", interface, name), "(v)");
+    if (!reply)
+        return {};
+    GVariant* value = nullptr;
+    g_variant_get(reply.get(), "(v)", &value);
+    QString text;
+    if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING))
+        text = QString::fromUtf8(g_variant_get_string(value, nullptr));
+    g_variant_unref(value);
+    return text;
+}
+
+QString AtspiAccessible::name() {
+    return stringProperty(address_, kAccessible, "Name");
+}
+
 qint64 AtspiAccessible::processId() {
     return bus_->processOf(address_.bus);
 }
@@ -141,18 +160,7 @@ QString AtspiAccessible::toolkitName() {
     GVariant* reference = g_variant_get_child_value(application.get(), 0);
     const AtspiAddress root = addressIn(reference);
     g_variant_unref(reference);
-    const AtspiReply reply =
-        bus_->call(root, "org.freedesktop.DBus.Properties", "Get",
-                   g_variant_new("(ss)", "org.a11y.atspi.Application", "ToolkitName"), "(v)");
-    if (!reply)
-        return {};
-    GVariant* value = nullptr;
-    g_variant_get(reply.get(), "(v)", &value);
-    QString name;
-    if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING))
-        name = QString::fromUtf8(g_variant_get_string(value, nullptr));
-    g_variant_unref(value);
-    return name;
+    return stringProperty(root, "org.a11y.atspi.Application", "ToolkitName");
 }
 
 bool AtspiAccessible::implements(const char* interface) {

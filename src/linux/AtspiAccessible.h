@@ -44,6 +44,8 @@ class AtspiAccessible {
     std::optional<int> childCount();
     std::optional<AtspiAccessible> childAt(int index);
     QHash<QString, QString> attributes();
+    // Its accessible name; empty when it has none or does not answer.
+    QString name();
     // The process of the object's application; 0 when unknown.
     qint64 processId();
     // The name of the toolkit its application is made with ("GTK", "Qt", ...), as it says it.
@@ -69,6 +71,8 @@ class AtspiAccessible {
     AtspiReply call(const char* interface, const char* method, GVariant* parameters,
                     const char* replyType);
     std::optional<int> intProperty(const char* interface, const char* name);
+    // A string property of the object at `at`; empty when absent or of another type.
+    QString stringProperty(const AtspiAddress& at, const char* interface, const char* name);
     bool answersTrue(const char* interface, const char* method, GVariant* parameters);
 
     AtspiBus* bus_;

@@ -1,6 +1,7 @@
 #include "linux/PortalClipboard.h"
 
 #include "linux/DesktopPortal.h"
+#include "linux/PipeTransfer.h"
 
 #include "linux/RemoteDesktopKeyboard.h"
 
@@ -12,9 +13,6 @@
 #include <QDBusVariant>
 #include <QMimeData>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 namespace vesk {
@@ -24,35 +22,6 @@ namespace {
 using namespace DesktopPortal;
 
 const QString kInterface = QStringLiteral("org.freedesktop.portal.Clipboard");
-// Names applications ask for text by, besides text/plain.
-constexpr const char* kTextAliases[] = {"text/plain;charset=utf-8", "UTF8_STRING", "TEXT",
-                                        "STRING"};
-
-int millisecondsLeft(std::chrono::steady_clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    return left.count() > 0 ? int(left.count()) : 0;
-}
-
-// Writes all of `bytes` to `fd` unless the reader stops reading for `patience`.
-bool writeAll(int fd, const QByteArray& bytes, std::chrono::milliseconds patience) {
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n > 0) {
-            done += n;
-            continue;
-        }
-        if (n < 0 && errno != EAGAIN && errno != EINTR)
-            return false;
-        pollfd waiting{fd, POLLOUT, 0};
-        if (poll(&waiting, 1, millisecondsLeft(deadline)) <= 0)
-            return false;
-    }
-    return true;
-}
 
 QDBusMessage call(const QString& method, const QList<QVariant>& arguments) {
     QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
@@ -138,7 +107,7 @@ void PortalClipboard::onTransfer(const QDBusMessage& message) {
                 format = QStringLiteral("text/plain");
             const int out = dup(fd.fileDescriptor());
             // Read through data(): the dictation's own data notes that its text was fetched.
-            written = out >= 0 && writeAll(out, served_->data(format), kReadPatience);
+            written = out >= 0 && PipeTransfer::writeAll(out, served_->data(format), kReadPatience);
             if (out >= 0)
                 close(out);
         }
@@ -152,23 +121,11 @@ QByteArray PortalClipboard::receive(const QString& format,
     const QDBusMessage reply = session_.bus().call(
         call(QStringLiteral("SelectionRead"),
              {QVariant::fromValue(QDBusObjectPath(session_.session())), format}),
-        QDBus::Block, millisecondsLeft(deadline));
+        QDBus::Block, PipeTransfer::millisecondsLeft(deadline));
     const auto fd = reply.arguments().value(0).value<QDBusUnixFileDescriptor>();
     if (reply.type() != QDBusMessage::ReplyMessage || !fd.isValid())
         return {};
-    QByteArray bytes;
-    char buffer[65536];
-    for (;;) {
-        pollfd reading{fd.fileDescriptor(), POLLIN, 0};
-        if (poll(&reading, 1, millisecondsLeft(deadline)) <= 0)
-            break;
-        const ssize_t n = read(fd.fileDescriptor(), buffer, sizeof buffer);
-        if (n > 0)
-            bytes.append(buffer, n);
-        else if (n == 0 || errno != EINTR)
-            break;
-    }
-    return bytes;
+    return PipeTransfer::readUntil(fd.fileDescriptor(), deadline);
 }
 
 std::unique_ptr<QMimeData> PortalClipboard::copy() {
@@ -199,9 +156,9 @@ void PortalClipboard::set(QMimeData* data) {
     catchUp();
     QStringList formats = owned ? owned->formats() : QStringList();
     if (formats.contains(QLatin1String("text/plain"))) {
-        for (const char* alias : kTextAliases) {
-            if (!formats.contains(QLatin1String(alias)))
-                formats << QLatin1String(alias);
+        for (const QString& alias : PipeTransfer::textAliases()) {
+            if (!formats.contains(alias))
+                formats << alias;
         }
     }
     const QDBusMessage reply =

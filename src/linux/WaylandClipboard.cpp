@@ -1,5 +1,6 @@
 #include "linux/WaylandClipboard.h"
 
+#include "linux/PipeTransfer.h"
 #include "linux/WaylandSeat.h"
 
 #include <QMimeData>
@@ -9,10 +10,7 @@
 #include <wayland-client.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 namespace vesk {
 
@@ -20,40 +18,8 @@ namespace {
 
 // Names X programs use for plain text, which Wayland programs ask for too (through XWayland
 // and by habit): all served with the text.
-constexpr const char* kTextAliases[] = {"text/plain;charset=utf-8", "UTF8_STRING", "TEXT",
-                                        "STRING"};
-
 bool isTextAlias(const QString& format) {
-    for (const char* alias : kTextAliases) {
-        if (format == QLatin1String(alias))
-            return true;
-    }
-    return false;
-}
-
-int millisecondsLeft(std::chrono::steady_clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    return left.count() > 0 ? int(left.count()) : 0;
-}
-
-// Writes all of `bytes` to `fd` unless the reader stops reading for `patience`.
-void writeAll(int fd, const QByteArray& bytes, std::chrono::milliseconds patience) {
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n > 0) {
-            done += n;
-            continue;
-        }
-        if (n < 0 && errno != EAGAIN && errno != EINTR)
-            return;
-        pollfd waiting{fd, POLLOUT, 0};
-        if (poll(&waiting, 1, millisecondsLeft(deadline)) <= 0)
-            return;
-    }
+    return PipeTransfer::textAliases().contains(format);
 }
 
 } // namespace
@@ -137,7 +103,7 @@ void WaylandClipboard::onSend(void* data, zwlr_data_control_source_v1*, const ch
         if (isTextAlias(format) && !self->served_->hasFormat(format))
             format = QStringLiteral("text/plain");
         // Read through data(): the dictation's own data notes that its text was fetched.
-        writeAll(fd, self->served_->data(format), kReadPatience);
+        PipeTransfer::writeAll(fd, self->served_->data(format), kReadPatience);
     }
     close(fd);
 }
@@ -165,18 +131,7 @@ QByteArray WaylandClipboard::receive(const QString& mimeType,
     zwlr_data_control_offer_v1_receive(selection_, mimeType.toUtf8().constData(), fds[1]);
     seat_.flush();
     close(fds[1]);
-    QByteArray bytes;
-    char buffer[65536];
-    for (;;) {
-        pollfd reading{fds[0], POLLIN, 0};
-        if (poll(&reading, 1, millisecondsLeft(deadline)) <= 0)
-            break;
-        const ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n > 0)
-            bytes.append(buffer, n);
-        else if (n == 0 || errno != EINTR)
-            break;
-    }
+    const QByteArray bytes = PipeTransfer::readUntil(fds[0], deadline);
     close(fds[0]);
     return bytes;
 }
@@ -217,9 +172,9 @@ void WaylandClipboard::set(QMimeData* data) {
         for (const QString& format : formats)
             zwlr_data_control_source_v1_offer(source, format.toUtf8().constData());
         if (formats.contains(QLatin1String("text/plain"))) {
-            for (const char* alias : kTextAliases) {
-                if (!formats.contains(QLatin1String(alias)))
-                    zwlr_data_control_source_v1_offer(source, alias);
+            for (const QString& alias : PipeTransfer::textAliases()) {
+                if (!formats.contains(alias))
+                    zwlr_data_control_source_v1_offer(source, alias.toUtf8().constData());
             }
         }
     }

@@ -47,21 +47,6 @@ bool showHub() {
                               "/org/vesk/Vesk", "--method", "org.vesk.Vesk.ShowHub"}) == 0;
 }
 
-QString nameOf(AtspiBus& bus, const AtspiAccessible& object) {
-    const vesk::AtspiReply reply =
-        bus.call(object.address(), "org.freedesktop.DBus.Properties", "Get",
-                 g_variant_new("(ss)", "org.a11y.atspi.Accessible", "Name"), "(v)");
-    if (!reply)
-        return {};
-    GVariant* value = nullptr;
-    g_variant_get(reply.get(), "(v)", &value);
-    QString name;
-    if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING))
-        name = QString::fromUtf8(g_variant_get_string(value, nullptr));
-    g_variant_unref(value);
-    return name;
-}
-
 // Vesk's application on the accessibility bus; it registers there on its own time.
 std::optional<AtspiAccessible> applicationOf(AtspiBus& bus, qint64 pid) {
     std::optional<AtspiAccessible> found;
@@ -77,7 +62,7 @@ std::optional<AtspiAccessible> applicationOf(AtspiBus& bus, qint64 pid) {
 }
 
 // The first object on screen under `root`, breadth first, with this name and one of these roles.
-std::optional<AtspiAccessible> findShowing(AtspiBus& bus, AtspiAccessible root, const QString& name,
+std::optional<AtspiAccessible> findShowing(AtspiAccessible root, const QString& name,
                                            std::initializer_list<AtspiRole> roles) {
     std::deque<AtspiAccessible> queue{root};
     while (!queue.empty()) {
@@ -85,7 +70,7 @@ std::optional<AtspiAccessible> findShowing(AtspiBus& bus, AtspiAccessible root, 
         queue.pop_front();
         const std::optional<AtspiRole> role = object.role();
         if (role && std::find(roles.begin(), roles.end(), *role) != roles.end() &&
-            object.states().has(ATSPI_STATE_SHOWING) && nameOf(bus, object) == name)
+            object.states().has(ATSPI_STATE_SHOWING) && object.name() == name)
             return object;
         for (AtspiAccessible& child : object.children())
             queue.push_back(child);
@@ -94,7 +79,7 @@ std::optional<AtspiAccessible> findShowing(AtspiBus& bus, AtspiAccessible root, 
 }
 
 // What is on screen under `root`, "role name" a line, for a failure's message.
-std::string describeShowing(AtspiBus& bus, AtspiAccessible root) {
+std::string describeShowing(AtspiAccessible root) {
     QStringList lines;
     std::deque<AtspiAccessible> queue{root};
     while (!queue.empty()) {
@@ -103,7 +88,7 @@ std::string describeShowing(AtspiBus& bus, AtspiAccessible root) {
         if (object.states().has(ATSPI_STATE_SHOWING))
             lines << QStringLiteral("%1 %2")
                          .arg(int(object.role().value_or(ATSPI_ROLE_INVALID)))
-                         .arg(nameOf(bus, object));
+                         .arg(object.name());
         for (AtspiAccessible& child : object.children())
             queue.push_back(child);
     }
@@ -160,16 +145,15 @@ TEST(DictionaryPaneEndToEndTest, AnEntryAddedInTheHubIsSavedAndCleansDictatedTex
     eventually(
         [&] {
             // A one-line field is "text" or "entry", after the toolkit's version.
-            spoken =
-                findShowing(bus, *application, "You say…", {ATSPI_ROLE_TEXT, ATSPI_ROLE_ENTRY});
+            spoken = findShowing(*application, "You say…", {ATSPI_ROLE_TEXT, ATSPI_ROLE_ENTRY});
             written =
-                findShowing(bus, *application, "Vesk writes…", {ATSPI_ROLE_TEXT, ATSPI_ROLE_ENTRY});
-            add = findShowing(bus, *application, "Add", {ATSPI_ROLE_PUSH_BUTTON});
+                findShowing(*application, "Vesk writes…", {ATSPI_ROLE_TEXT, ATSPI_ROLE_ENTRY});
+            add = findShowing(*application, "Add", {ATSPI_ROLE_PUSH_BUTTON});
             return spoken && written && add;
         },
         10);
     ASSERT_TRUE(spoken && written && add) << "the Dictionary section's form is not on screen:\n"
-                                          << describeShowing(bus, *application);
+                                          << describeShowing(*application);
 
     ASSERT_TRUE(spoken->setTextContents(kSpoken));
     ASSERT_TRUE(written->setTextContents(kWritten));
@@ -191,14 +175,14 @@ TEST(DictionaryPaneEndToEndTest, AnEntryAddedInTheHubIsSavedAndCleansDictatedTex
     eventually(
         [&] {
             // A button that stays pressed or not: a toggle or check box, after the toolkit.
-            star = findShowing(bus, *application, "Keep “" + kSpoken + "” at the top",
+            star = findShowing(*application, "Keep “" + kSpoken + "” at the top",
                                {ATSPI_ROLE_CHECK_BOX, ATSPI_ROLE_TOGGLE_BUTTON});
-            remove = findShowing(bus, *application, "Delete “vesk bien”", {ATSPI_ROLE_PUSH_BUTTON});
+            remove = findShowing(*application, "Delete “vesk bien”", {ATSPI_ROLE_PUSH_BUTTON});
             return star && remove;
         },
         10);
     ASSERT_TRUE(star && remove) << "the rows' buttons are not on the accessibility bus:\n"
-                                << describeShowing(bus, *application);
+                                << describeShowing(*application);
     ASSERT_TRUE(press(bus, *star));
     ASSERT_TRUE(press(bus, *remove));
     EXPECT_TRUE(eventually([] {
