@@ -10,6 +10,7 @@
 #include "app/HotKeyArming.h"
 #include "app/SettingsEffects.h"
 #include "app/Sound.h"
+#include "app/UpdateSetup.h"
 #include "audio/Recorder.h"
 #include "base/AppFiles.h"
 #include "base/Executor.h"
@@ -20,6 +21,7 @@
 #include "linux/ApertiumBackend.h"
 #include "linux/CanberraSoundPlayer.h"
 #include "linux/Cld2LanguageDetector.h"
+#include "linux/DebPackageInstaller.h"
 #include "linux/GioApplicationLauncher.h"
 #include "linux/KeySourceChooser.h"
 #include "linux/LinuxDesktopSettings.h"
@@ -51,7 +53,9 @@
 #include "ui/settings/MicrophoneSettings.h"
 #include "ui/settings/OutputSettings.h"
 #include "ui/settings/SettingsPane.h"
+#include "ui/update/UpdateWindow.h"
 #include "ui/whisper/WhisperCard.h"
+#include "update/Updater.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -208,6 +212,9 @@ void AppContext::buildDictation(bool verboseLog) {
         .quit = [] { QCoreApplication::quit(); },
     });
     windows_->installStatusItem();
+    // The updater follows the tray item, whose badge it sets.
+    if (updater_)
+        updater_->start();
     sound_ = std::make_unique<Sound>(*prefs_, soundPlayer());
     recorder_ = std::make_unique<Recorder>(audioInput(), scheduler_->clock());
 
@@ -362,9 +369,39 @@ FloatingWindows& AppContext::floatingWindows() {
     return *floatingWindows_;
 }
 
+SettingsStore& AppContext::settingsStore() {
+    return *settingsStore_;
+}
+
+PackageInstaller& AppContext::packageInstaller() {
+    if (!packageInstaller_)
+        packageInstaller_ = std::make_unique<DebPackageInstaller>();
+    return *packageInstaller_;
+}
+
 UpdateStatus& AppContext::updateStatus() {
-    if (!updateStatus_)
+    if (updateStatus_)
+        return *updateStatus_;
+    auto source = UpdateSetup::source();
+    if (!source) {
+        qCWarning(lcApp).noquote()
+            << "updates are off:" << QString::fromStdString(source.error().message);
         updateStatus_ = std::make_unique<NoUpdateStatus>(QStringLiteral(VESK_VERSION));
+        return *updateStatus_;
+    }
+    updateWindow_ = std::make_unique<UpdateWindow>();
+    auto updater = std::make_unique<update::Updater>(
+        update::Updater::Collaborators{
+            .store = *settingsStore_,
+            .scheduler = *scheduler_,
+            .executor = threadPoolExecutor(),
+            .installer = packageInstaller(),
+            .presenter = *updateWindow_,
+        },
+        source.value(), QVersionNumber::fromString(QStringLiteral(VESK_VERSION)),
+        UpdateSetup::packageFolder());
+    updater_ = updater.get();
+    updateStatus_ = std::move(updater);
     return *updateStatus_;
 }
 

@@ -50,6 +50,12 @@ class SpeechTranscriber;
 class TextInserter;
 class TranslationBackend;
 class UpdateStatus;
+class UpdateWindow;
+class PackageInstaller;
+class SettingsStore;
+namespace update {
+class Updater;
+}
 class WhisperTranscriber;
 class WordDictionary;
 
@@ -92,11 +98,14 @@ class AppContext {
     WhisperTranscriber& whisper();
     SpeechTranscriber& transcriber();
 
-    // The desktop's settings (and the reduce-motion wish), the floating windows' hints and the
-    // updates (none yet).
+    // The desktop's settings (and the reduce-motion wish), the floating windows' hints, the
+    // updater (its checks start with the dictation) and the installer it hands packages to.
     DesktopSettings& desktopSettings();
     FloatingWindows& floatingWindows();
     UpdateStatus& updateStatus();
+    PackageInstaller& packageInstaller();
+    // The settings file's key-value store, for what is kept beside the preferences.
+    SettingsStore& settingsStore();
 
     // Builds what a dictation needs, in the order it is needed: the application state (which
     // reads the permissions and scans the languages), the login item, the windows (the tray
@@ -159,7 +168,11 @@ class AppContext {
     std::unique_ptr<SpeechTranscriber> transcriber_;
     std::unique_ptr<DesktopSettings> desktopSettings_;
     std::unique_ptr<FloatingWindows> floatingWindows_;
+    std::unique_ptr<PackageInstaller> packageInstaller_;
+    // The window answering the user's update checks, and the updater that uses it.
+    std::unique_ptr<UpdateWindow> updateWindow_;
     std::unique_ptr<UpdateStatus> updateStatus_;
+    update::Updater* updater_ = nullptr;
 
     // The dictation, in creation order; destroyed in reverse, so the controller (which deletes
     // its recordings) goes before everything it uses.

@@ -10,6 +10,7 @@
 #include "app/RecordCommand.h"
 #include "app/SpeechCommands.h"
 #include "app/TranslateCommand.h"
+#include "app/UpdateCommand.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -72,6 +73,8 @@ const std::vector<Mode>& modes() {
         for (Mode& control : ControlCommand::modes())
             list.push_back(std::move(control));
         list.push_back(BindCommand::mode());
+        list.push_back(UpdateCommand::checkMode());
+        list.push_back(UpdateCommand::updateMode());
         return list;
     }();
     return all;

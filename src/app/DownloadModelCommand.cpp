@@ -1,13 +1,12 @@
 #include "app/DownloadModelCommand.h"
 
+#include "app/ProgressPrinter.h"
 #include "base/AppFiles.h"
 #include "stt/LocalWhisperEngine.h"
 #include "whisper/HubUrl.h"
 #include "whisper/ModelLayout.h"
 
 #include <QTextStream>
-
-#include <unistd.h>
 
 namespace vesk::DownloadModelCommand {
 
@@ -18,41 +17,6 @@ int usageError(const QString& message) {
                         << "usage: vesk --download-model NAME   (see vesk --models)\n";
     return 2;
 }
-
-// Redraws one line on a terminal; elsewhere (a log, a pipe) writes a line per whole percent.
-class ProgressPrinter {
-  public:
-    explicit ProgressPrinter(QTextStream& out) : out_(out), terminal_(::isatty(STDOUT_FILENO)) {}
-
-    void operator()(double fraction) {
-        const int percent = static_cast<int>(fraction * 100);
-        if (percent == lastPercent_)
-            return;
-        lastPercent_ = percent;
-        if (terminal_) {
-            constexpr int kWidth = 30;
-            const int filled = percent * kWidth / 100;
-            out_ << "\r[" << QString(filled, QLatin1Char('#'))
-                 << QString(kWidth - filled, QLatin1Char(' ')) << "] " << percent << "%";
-            drawn_ = true;
-        } else {
-            out_ << "downloading " << percent << "%\n";
-        }
-        out_.flush();
-    }
-    // Ends the bar's line.
-    void finish() {
-        if (drawn_)
-            out_ << "\n";
-        out_.flush();
-    }
-
-  private:
-    QTextStream& out_;
-    bool terminal_;
-    bool drawn_ = false;
-    int lastPercent_ = -1;
-};
 
 } // namespace
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "whisper/HttpClient.h"
+#include "download/HttpClient.h"
 #include "whisper/Result.h"
 
 #include <chrono>
@@ -20,7 +20,7 @@ struct DownloadRequest {
     std::string certificateAuthorities;
     // Fraction 0..1, never decreasing, called on the downloading thread.
     std::function<void(double)> progress;
-    CancelCheck cancelled;
+    download::CancelCheck cancelled;
     // Transfers tried within this download before giving up; the bytes received so far are kept
     // in "<file>.part" and the next download resumes from them.
     int attempts = 5;

@@ -1,6 +1,6 @@
 #include "whisper/ModelManifest.h"
 
-#include "whisper/FileSync.h"
+#include "download/FileSync.h"
 #include "whisper/ModelLayout.h"
 
 #include <fcntl.h>
@@ -66,7 +66,7 @@ std::string ModelManifest::write(const std::filesystem::path& folder) const {
         ::unlink(temporary.c_str());
         return "cannot write " + target.string() + ": " + std::strerror(error);
     }
-    syncFolder(folder);
+    download::syncFolder(folder);
     return {};
 }
 

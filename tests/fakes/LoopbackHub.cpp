@@ -1,6 +1,6 @@
 #include "fakes/LoopbackHub.h"
 
-#include "whisper/Sha256.h"
+#include "download/Sha256.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -198,7 +198,7 @@ void LoopbackHub::clearRequests() {
 }
 
 std::string LoopbackHub::sha256(const std::string& bytes) {
-    whisper::Sha256 hash;
+    download::Sha256 hash;
     hash.update(bytes.data(), bytes.size());
     return hash.hexDigest();
 }

@@ -1,10 +1,10 @@
-#include "whisper/Sha256.h"
+#include "download/Sha256.h"
 
 #include <openssl/evp.h>
 
 #include <new>
 
-namespace vesk::whisper {
+namespace vesk::download {
 
 Sha256::Sha256() : context_(EVP_MD_CTX_new()) {
     if (!context_)
@@ -38,4 +38,4 @@ std::string Sha256::hexDigest() {
     return hex;
 }
 
-} // namespace vesk::whisper
+} // namespace vesk::download

@@ -1,4 +1,4 @@
-#include "whisper/HttpClient.h"
+#include "download/HttpClient.h"
 
 #include <curl/curl.h>
 
@@ -7,7 +7,7 @@
 #include <mutex>
 #include <new>
 
-namespace vesk::whisper {
+namespace vesk::download {
 
 namespace {
 
@@ -155,4 +155,4 @@ Result<HttpResponse> HttpClient::perform(const std::string& url, std::uint64_t o
     return transfer.response;
 }
 
-} // namespace vesk::whisper
+} // namespace vesk::download

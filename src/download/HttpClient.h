@@ -1,6 +1,6 @@
 #pragma once
 
-#include "whisper/Result.h"
+#include "download/Result.h"
 
 #include <cstdint>
 #include <functional>
@@ -10,7 +10,7 @@
 
 typedef void CURL;
 
-namespace vesk::whisper {
+namespace vesk::download {
 
 // Returns true when the caller wants the work abandoned (the same contract as the encoder's).
 using CancelCheck = std::function<bool()>;
@@ -61,4 +61,4 @@ class HttpClient {
     std::string certificateAuthorities_;
 };
 
-} // namespace vesk::whisper
+} // namespace vesk::download

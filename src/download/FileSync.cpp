@@ -1,9 +1,9 @@
-#include "whisper/FileSync.h"
+#include "download/FileSync.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace vesk::whisper {
+namespace vesk::download {
 
 bool syncFolder(const std::filesystem::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -14,4 +14,4 @@ bool syncFolder(const std::filesystem::path& folder) {
     return synced;
 }
 
-} // namespace vesk::whisper
+} // namespace vesk::download

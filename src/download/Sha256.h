@@ -5,7 +5,7 @@
 
 typedef struct evp_md_ctx_st EVP_MD_CTX;
 
-namespace vesk::whisper {
+namespace vesk::download {
 
 // Incremental SHA-256 (OpenSSL), so a download is checked as its bytes arrive.
 class Sha256 {
@@ -25,4 +25,4 @@ class Sha256 {
     EVP_MD_CTX* context_;
 };
 
-} // namespace vesk::whisper
+} // namespace vesk::download
