@@ -1179,12 +1179,79 @@
         <translation>Vesk %1. Aún sin comprobar.</translation>
     </message>
     <message>
-        <source>Vesk downloads updates quietly and applies them the next time it starts. They are signed: Vesk refuses anything not signed by the same key as the version you already trust.</source>
-        <translation>Vesk descarga las actualizaciones sin molestar y las aplica la próxima vez que se abre. Están firmadas: Vesk rechaza todo lo que no esté firmado con la misma clave que la versión en la que ya confías.</translation>
-    </message>
-    <message>
         <source>Vesk marks its tray icon when an update is waiting, and never opens a window while you are working. Updates are signed: Vesk refuses anything not signed by the same key as the version you already trust.</source>
         <translation>Vesk marca su icono de la bandeja cuando hay una actualización esperando, y nunca abre una ventana mientras trabajas. Las actualizaciones están firmadas: Vesk rechaza todo lo que no esté firmado con la misma clave que la versión en la que ya confías.</translation>
+    </message>
+    <message>
+        <source>Vesk downloads updates quietly and offers them the next time it starts; installing asks for the administrator&apos;s password. They are signed: Vesk refuses anything not signed by the same key as the version you already trust.</source>
+        <translation>Vesk descarga las actualizaciones en silencio y te las ofrece la próxima vez que se inicia; instalarlas pide la contraseña de administrador. Están firmadas: Vesk rechaza todo lo que no esté firmado con la misma clave que la versión en la que ya confías.</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::UpdateWindow</name>
+    <message>
+        <source>Later</source>
+        <translation>Más tarde</translation>
+    </message>
+    <message>
+        <source>Install</source>
+        <translation>Instalar</translation>
+    </message>
+    <message>
+        <source>Vesk Update</source>
+        <translation>Actualización de Vesk</translation>
+    </message>
+    <message>
+        <source>Download progress</source>
+        <translation>Progreso de la descarga</translation>
+    </message>
+    <message>
+        <source>Vesk is up to date.</source>
+        <translation>Vesk está al día.</translation>
+    </message>
+    <message>
+        <source>Vesk %1 is the newest version.</source>
+        <translation>Vesk %1 es la versión más reciente.</translation>
+    </message>
+    <message>
+        <source>Vesk could not update.</source>
+        <translation>Vesk no pudo actualizarse.</translation>
+    </message>
+    <message>
+        <source>Installing asks for the administrator&apos;s password.</source>
+        <translation>La instalación pide la contraseña de administrador.</translation>
+    </message>
+    <message>
+        <source>It is downloaded and verified.</source>
+        <translation>Ya está descargada y verificada.</translation>
+    </message>
+    <message>
+        <source>Vesk %1 is ready to install.</source>
+        <translation>Vesk %1 está listo para instalarse.</translation>
+    </message>
+    <message>
+        <source>Downloading Vesk %1…</source>
+        <translation>Descargando Vesk %1…</translation>
+    </message>
+    <message>
+        <source>The package is checked against its signed checksum before it is installed.</source>
+        <translation>El paquete se comprueba con su suma de verificación firmada antes de instalarlo.</translation>
+    </message>
+    <message>
+        <source>Vesk %1 is with your package installer.</source>
+        <translation>Vesk %1 está en tu instalador de paquetes.</translation>
+    </message>
+    <message>
+        <source>Confirm there to install it, then start Vesk again.</source>
+        <translation>Confírmalo allí para instalarlo y luego vuelve a abrir Vesk.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation>Ocultar</translation>
     </message>
 </context>
 <context>

@@ -14,5 +14,6 @@ void renderOnboardingShots(ShotWriter& writer);
 void renderMicrophoneShots(ShotWriter& writer);
 void renderWhisperCardShots(ShotWriter& writer);
 void renderSettingsShots(ShotWriter& writer);
+void renderUpdateShots(ShotWriter& writer);
 
 } // namespace vesk

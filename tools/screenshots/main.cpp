@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
             vesk::renderMicrophoneShots(writer);
             vesk::renderWhisperCardShots(writer);
             vesk::renderSettingsShots(writer);
+            vesk::renderUpdateShots(writer);
         }
     }
     return writer.failed() == 0 && writer.written() > 0 ? 0 : 1;

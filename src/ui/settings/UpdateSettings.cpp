@@ -92,9 +92,9 @@ void UpdateSettings::refresh() {
              : tr("Vesk %1. Not checked yet.").arg(version));
     explanation_->setText(
         silent_->isChecked()
-            ? tr("Vesk downloads updates quietly and applies them the next time it starts. They "
-                 "are signed: Vesk refuses anything not signed by the same key as the version "
-                 "you already trust.")
+            ? tr("Vesk downloads updates quietly and offers them the next time it starts; "
+                 "installing asks for the administrator's password. They are signed: Vesk "
+                 "refuses anything not signed by the same key as the version you already trust.")
             : tr("Vesk marks its tray icon when an update is waiting, and never opens a window "
                  "while you are working. Updates are signed: Vesk refuses anything not signed by "
                  "the same key as the version you already trust."));

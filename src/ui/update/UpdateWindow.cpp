@@ -23,7 +23,7 @@ UpdateWindow::UpdateWindow(QWidget* parent)
     setWindowTitle(tr("Vesk Update"));
     setWindowIcon(Brand::applicationIcon());
     setAccessibleName(tr("Vesk Update"));
-    setMinimumWidth(420);
+    setFixedWidth(460);
     detail_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     progress_->setRange(0, 1000);
     progress_->setTextVisible(false);
@@ -58,11 +58,11 @@ UpdateWindow::~UpdateWindow() {
 
 void UpdateWindow::showUpToDate(const QString& currentVersion) {
     present(tr("Vesk is up to date."), tr("Vesk %1 is the newest version.").arg(currentVersion),
-            false);
+            Mode::plain);
 }
 
 void UpdateWindow::showFailure(const QString& reason) {
-    present(tr("Vesk could not update."), reason, false);
+    present(tr("Vesk could not update."), reason, Mode::plain);
 }
 
 void UpdateWindow::offer(const QString& version, const QString& notes, bool downloaded,
@@ -79,21 +79,21 @@ void UpdateWindow::offer(const QString& version, const QString& notes, bool down
     if (!ready.isEmpty())
         lines << ready;
     lines << consent;
-    present(tr("Vesk %1 is ready to install.").arg(version), lines.join("\n\n"), true);
+    present(tr("Vesk %1 is ready to install.").arg(version), lines.join("\n\n"), Mode::offering);
 }
 
 void UpdateWindow::showProgress(double fraction) {
-    if (!progress_->isVisible())
+    // Shown once, when the download starts: a window closed meanwhile stays closed.
+    if (mode_ != Mode::downloading)
         present(tr("Downloading Vesk %1…").arg(offered_),
                 tr("The package is checked against its signed checksum before it is installed."),
-                false);
-    progress_->setVisible(true);
+                Mode::downloading);
     progress_->setValue(static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 1000));
 }
 
 void UpdateWindow::showInstalling(const QString& version) {
     present(tr("Vesk %1 is with your package installer.").arg(version),
-            tr("Confirm there to install it, then start Vesk again."), false);
+            tr("Confirm there to install it, then start Vesk again."), Mode::plain);
 }
 
 void UpdateWindow::closeEvent(QCloseEvent* event) {
@@ -102,15 +102,22 @@ void UpdateWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-void UpdateWindow::present(const QString& title, const QString& detail, bool offering) {
+void UpdateWindow::present(const QString& title, const QString& detail, Mode mode) {
+    mode_ = mode;
     title_->setText(title);
     detail_->setText(detail);
     detail_->setVisible(!detail.isEmpty());
-    progress_->setVisible(false);
-    later_->setVisible(offering);
-    primary_->setText(offering ? tr("Install") : tr("OK"));
+    progress_->setVisible(mode == Mode::downloading);
+    progress_->setValue(0);
+    later_->setVisible(mode == Mode::offering);
+    // The download goes on with the window closed.
+    primary_->setText(mode == Mode::offering      ? tr("Install")
+                      : mode == Mode::downloading ? tr("Hide")
+                                                  : tr("OK"));
     primary_->setDefault(true);
-    adjustSize();
+    // Wrapped texts decide the height: exactly what they need at the window's width.
+    layout()->activate();
+    setFixedHeight(layout()->heightForWidth(width()));
     show();
     raise();
     activateWindow();

@@ -31,8 +31,10 @@ class UpdateWindow final : public QWidget, public UpdatePresenter {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    // Shows one state: its title, its detail, and the buttons it has.
-    void present(const QString& title, const QString& detail, bool offering);
+    // What the window is showing: a message, an offer (Later, Install), a download (its bar).
+    enum class Mode { plain, offering, downloading };
+    // Shows one state: its title, its detail, and the controls the mode has.
+    void present(const QString& title, const QString& detail, Mode mode);
     void answer(bool install);
 
     QLabel* title_;
@@ -42,6 +44,7 @@ class UpdateWindow final : public QWidget, public UpdatePresenter {
     QPushButton* primary_;
     std::function<void(bool)> answer_;
     QString offered_;
+    Mode mode_ = Mode::plain;
 };
 
 } // namespace vesk
