@@ -33,9 +33,12 @@ def run_vesk(vesk, argument):
                        if not key.startswith(("XDG_", "DISPLAY", "WAYLAND_"))}
         environment.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
                            XDG_DATA_HOME=os.path.join(home, "data"),
-                           XDG_CACHE_HOME=os.path.join(home, "cache"), LANGUAGE="C", LC_ALL="C")
+                           XDG_CACHE_HOME=os.path.join(home, "cache"), LANGUAGE="C",
+                           LC_ALL="C.UTF-8")
+        # In a sanitizer build, leaks are for the tests to find, not a reason to have no page.
+        environment["ASAN_OPTIONS"] = environment.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
         result = subprocess.run([vesk, argument], env=environment, capture_output=True,
-                                text=True, timeout=60)
+                                encoding="utf-8", timeout=60)
     if result.returncode != 0:
         raise HelpError(f"{vesk} {argument} exited with {result.returncode}: {result.stderr}")
     return result.stdout

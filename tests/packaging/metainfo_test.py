@@ -47,9 +47,17 @@ class MetainfoTest(unittest.TestCase):
         for image in root.iter("image"):
             self.assertRegex(image.text, r"^https://vesk\.org/screenshots/[a-z-]+\.png$")
 
-    def test_the_projects_version_has_release_notes(self):
-        releases = release_notes.read_releases(METAINFO)
-        self.assertIsNotNone(release_notes.find_release(releases, os.environ["VESK_VERSION"]))
+    def test_configuring_stops_for_a_version_without_release_notes(self):
+        script = os.path.join(SOURCE, "cmake", "VeskRelease.cmake")
+        for version, works in ((os.environ["VESK_VERSION"], True), ("9.9.9", False),
+                               (os.environ["VESK_VERSION"].replace(".", "x"), False)):
+            with self.subTest(version=version):
+                result = run("cmake", f"-DPROJECT_VERSION={version}",
+                             f"-DPROJECT_SOURCE_DIR={SOURCE}", "-P", script)
+                self.assertEqual(result.returncode == 0, works, result.stderr)
+                if not works:
+                    self.assertIn(f"Version {version} (project() in CMakeLists.txt) has no "
+                                  "release notes", " ".join(result.stderr.split()))
 
 
 class ReleaseNotesTest(unittest.TestCase):
