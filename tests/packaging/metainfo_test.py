@@ -47,6 +47,22 @@ class MetainfoTest(unittest.TestCase):
         for image in root.iter("image"):
             self.assertRegex(image.text, r"^https://vesk\.org/screenshots/[a-z-]+\.png$")
 
+    def test_screenshots_are_ones_scripts_screenshots_draws(self):
+        # vesk-screenshots names its pictures NAME-THEME-LANGUAGE.png.
+        folder = os.path.join(SOURCE, "tools", "screenshots")
+        drawn = ""
+        for name in os.listdir(folder):
+            if name.endswith(".cpp"):
+                with open(os.path.join(folder, name), encoding="utf-8") as file:
+                    drawn += file.read()
+        root = ElementTree.parse(METAINFO).getroot()
+        images = [image.text.rsplit("/", 1)[1] for image in root.iter("image")]
+        self.assertGreaterEqual(len(images), 2)
+        for image in images:
+            name, theme, language = image[:-len(".png")].rsplit("-", 2)
+            self.assertIn((theme, language), {("light", "en"), ("dark", "en")})
+            self.assertIn(f'"{name}"', drawn, image)
+
     def test_configuring_stops_for_a_version_without_release_notes(self):
         script = os.path.join(SOURCE, "cmake", "VeskRelease.cmake")
         for version, works in ((os.environ["VESK_VERSION"], True), ("9.9.9", False),
