@@ -5,11 +5,15 @@ import hashlib
 import json
 import os
 import subprocess
+import sys
 import tempfile
 import unittest
 
 SOURCE = os.environ["VESK_SOURCE_DIR"]
 RELEASE = os.path.join(SOURCE, "scripts", "release")
+METAINFO = os.path.join(SOURCE, "share", "metainfo", "org.vesk.Vesk.metainfo.xml")
+sys.path.insert(0, os.path.join(SOURCE, "packaging"))
+import release_notes  # noqa: E402
 BASE_URL = "https://vesk.org/releases"
 
 
@@ -88,11 +92,9 @@ class ReleaseTest(unittest.TestCase):
         version = os.environ["VESK_VERSION"]
         self.release(make_package(self.folder, version))
         [entry] = self.read_feed()["releases"]
-        notes = run(os.path.join(SOURCE, "packaging", "release_notes.py"), "notes",
-                    os.path.join(SOURCE, "share", "metainfo", "org.vesk.Vesk.metainfo.xml"),
-                    version).stdout
-        self.assertEqual(entry["notes"], notes.rstrip("\n"))
-        self.assertTrue(entry["notes"])
+        notes = release_notes.find_release(release_notes.read_releases(METAINFO), version)
+        self.assertEqual((entry["notes"], entry["date"]),
+                         (release_notes.feed_notes(notes), notes.date))
 
     def test_refuses_and_leaves_the_feed_as_it_was(self):
         deb = make_package(self.folder, "9.9.9")
