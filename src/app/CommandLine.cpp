@@ -45,6 +45,11 @@ int printHelp(AppContext&, const QStringList&) {
     return 0;
 }
 
+int printVersion(AppContext&, const QStringList&) {
+    QTextStream(stdout) << "Vesk " << VESK_VERSION << "\n";
+    return 0;
+}
+
 } // namespace
 
 // Each feature adds its own line here; the mode's code lives beside the feature.
@@ -52,6 +57,7 @@ const std::vector<Mode>& modes() {
     static const std::vector<Mode> all = [] {
         std::vector<Mode> list = {
             {"--help", "", "show this help", printHelp},
+            {"--version", "", "print Vesk's version", printVersion},
             {"--devices", "", "list the input devices (the default marked)", DevicesCommand::run},
             {"--record", RecordCommand::kSynopsis, RecordCommand::kSummary, RecordCommand::run},
             SpeechCommands::permissionsMode(),
