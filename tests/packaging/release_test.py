@@ -24,13 +24,14 @@ def run(*command, check=True):
     return result
 
 
-def make_package(folder, version):
-    """A package of vesk with one file in it, as little as dpkg-deb takes."""
+def make_package(folder, version, text=""):
+    """A package of vesk with one file in it, as little as dpkg-deb takes; `text` makes a
+    rebuild of the same version differ."""
     tree = tempfile.mkdtemp(dir=folder)
     os.makedirs(os.path.join(tree, "DEBIAN"))
     os.makedirs(os.path.join(tree, "usr", "share", "doc", "vesk"))
     with open(os.path.join(tree, "usr", "share", "doc", "vesk", "README"), "w") as file:
-        file.write(f"Vesk {version}\n")
+        file.write(f"Vesk {version}{text}\n")
     with open(os.path.join(tree, "DEBIAN", "control"), "w") as file:
         file.write(f"Package: vesk\nVersion: {version}\nArchitecture: amd64\n"
                    "Maintainer: Vesk developers <developers@vesk.org>\n"
@@ -80,7 +81,7 @@ class ReleaseTest(unittest.TestCase):
         self.release(make_package(self.folder, "9.9.10"), "--notes", "Newer.")
         marker = os.path.join(self.folder, "ran")
         rebuilt = f"Rebuilt; $(touch {marker}) `touch {marker}` \"quoted\"\n"
-        self.release(make_package(self.folder, "9.9.9"), "--notes", rebuilt)
+        self.release(make_package(self.folder, "9.9.9", " rebuilt"), "--notes", rebuilt)
         releases = self.read_feed()["releases"]
         self.assertEqual([(r["version"], r["notes"]) for r in releases],
                          [("9.9.10", "Newer."), ("9.9.9", rebuilt)])
