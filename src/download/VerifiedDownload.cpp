@@ -31,14 +31,6 @@ std::string megabytes(std::uint64_t bytes) {
     return text;
 }
 
-std::optional<std::uint64_t> parseSize(std::string_view text) {
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty())
-        return std::nullopt;
-    return value;
-}
-
 // Reports fractions that never go backwards and at most about a thousand times per download.
 class ProgressReport {
   public:
@@ -80,11 +72,11 @@ class PartWriter final : public HttpBody {
                 return fail("the server answered a range request without a valid Content-Range",
                             true);
             const auto start =
-                parseSize(std::string_view(range).substr(space + 1, dash - space - 1));
+                parseByteCount(std::string_view(range).substr(space + 1, dash - space - 1));
             if (!start || *start != offset_)
                 return fail("the server resumed at the wrong position", true);
             const std::string_view total = std::string_view(range).substr(slash + 1);
-            if (total != "*" && parseSize(total) != expected_)
+            if (total != "*" && parseByteCount(total) != expected_)
                 return sizeMismatch(std::string(total));
             return true;
         }
@@ -99,7 +91,7 @@ class PartWriter final : public HttpBody {
             offset_ = 0;
         }
         const std::string length = response.header("content-length");
-        if (!length.empty() && parseSize(length) != expected_)
+        if (!length.empty() && parseByteCount(length) != expected_)
             return sizeMismatch(length);
         return true;
     }
@@ -266,6 +258,14 @@ class DocumentBody final : public HttpBody {
 };
 
 } // namespace
+
+std::optional<std::uint64_t> parseByteCount(std::string_view text) {
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
 
 bool fileMatches(const std::filesystem::path& path, std::uint64_t size, const std::string& sha256) {
     return matchesFile(path, size, sha256);

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace vesk::download {
 
@@ -44,6 +46,9 @@ struct TransferOptions {
 // the network is kept for the next attempt. `what` names the file in messages ("ggml-base").
 Result<void> downloadVerified(const RemoteFile& remote, const std::filesystem::path& destination,
                               const TransferOptions& options, const std::string& what);
+
+// A byte count as HTTP headers give it (decimal digits only); nothing for anything else.
+std::optional<std::uint64_t> parseByteCount(std::string_view text);
 
 // Whether the file holds exactly `size` bytes whose SHA-256 is `sha256`.
 bool fileMatches(const std::filesystem::path& path, std::uint64_t size, const std::string& sha256);

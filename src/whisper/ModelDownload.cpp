@@ -28,14 +28,6 @@ namespace {
 
 constexpr int kMaxRedirects = 10;
 
-std::optional<std::uint64_t> parseSize(std::string_view text) {
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty())
-        return std::nullopt;
-    return value;
-}
-
 std::string statusError(long status, const std::string& file) {
     if (status == 404)
         return "the hub has no file " + file + " (HTTP 404): check the model name";
@@ -77,7 +69,7 @@ Result<HubFile> resolve(download::HttpClient& client, std::string url, const std
         } else {
             return Error{Error::Kind::Other, statusError(response->status, file)};
         }
-        const auto size = parseSize(linkedSize);
+        const auto size = download::parseByteCount(linkedSize);
         if (!size)
             return Error{Error::Kind::Other, "the hub did not give the size of " + file};
         remote.size = *size;

@@ -26,12 +26,15 @@ class UpdateCommand : public ::testing::Test {
         QFile::remove(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/Vesk/Vesk.conf");
     }
 
-    Outcome vesk(const QStringList& arguments,
-                 const std::string& key = ReleaseServer::publicKey()) {
+    Outcome vesk(const QStringList& arguments) { return run(server_.feedUrl(), arguments); }
+
+    // The program with `feed` as its update feed, trusting the test key.
+    static Outcome run(const std::string& feed, const QStringList& arguments) {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("VESK_UPDATE_FEED", QString::fromStdString(server_.feedUrl()));
-        environment.insert("VESK_UPDATE_PUBLIC_KEY", QString::fromStdString(key));
+        environment.insert("VESK_UPDATE_FEED", QString::fromStdString(feed));
+        environment.insert("VESK_UPDATE_PUBLIC_KEY",
+                           QString::fromStdString(ReleaseServer::publicKey()));
         process.setProcessEnvironment(environment);
         process.start(VESK_EXECUTABLE, arguments);
         EXPECT_TRUE(process.waitForFinished(60000));
@@ -114,17 +117,9 @@ TEST_F(UpdateCommand, BadFeedsAndPackagesAreRefusedAndLeaveNothing) {
         SCOPED_TRACE(c.name);
         ReleaseServer server;
         c.publish(server);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("VESK_UPDATE_FEED", QString::fromStdString(server.feedUrl()));
-        environment.insert("VESK_UPDATE_PUBLIC_KEY",
-                           QString::fromStdString(ReleaseServer::publicKey()));
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.start(VESK_EXECUTABLE, {"--update", "--download-only"});
-        ASSERT_TRUE(process.waitForFinished(60000));
-        const QString err = QString::fromUtf8(process.readAllStandardError());
-        EXPECT_EQ(process.exitCode(), 1);
-        EXPECT_TRUE(err.contains(c.error)) << err.toStdString();
+        const Outcome run = UpdateCommand::run(server.feedUrl(), {"--update", "--download-only"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.err.contains(c.error)) << run.err.toStdString();
         EXPECT_TRUE(packagesLeft().isEmpty()) << packagesLeft().join(' ').toStdString();
     }
 }
@@ -140,27 +135,13 @@ TEST_F(UpdateCommand, AnOlderFeedReplayedIsRefused) {
 }
 
 TEST_F(UpdateCommand, UnreachableFeedAndPlainHttpAreClearErrors) {
-    const Outcome unreachable = [&] {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("VESK_UPDATE_FEED", "http://127.0.0.1:9/feed.json");
-        process.setProcessEnvironment(environment);
-        process.start(VESK_EXECUTABLE, {"--check-update"});
-        process.waitForFinished(60000);
-        return Outcome{process.exitCode(), {}, QString::fromUtf8(process.readAllStandardError())};
-    }();
+    const Outcome unreachable = run("http://127.0.0.1:9/feed.json", {"--check-update"});
     EXPECT_EQ(unreachable.status, 1);
     EXPECT_TRUE(unreachable.err.contains("cannot reach the update feed"));
-
     // Plain http away from this machine is refused before anything is fetched.
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("VESK_UPDATE_FEED", "http://example.org/feed.json");
-    process.setProcessEnvironment(environment);
-    process.start(VESK_EXECUTABLE, {"--check-update"});
-    process.waitForFinished(60000);
-    EXPECT_EQ(process.exitCode(), 1);
-    EXPECT_TRUE(process.readAllStandardError().contains("https only"));
+    const Outcome plain = run("http://example.org/feed.json", {"--check-update"});
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_TRUE(plain.err.contains("https only")) << plain.err.toStdString();
 }
 
 } // namespace

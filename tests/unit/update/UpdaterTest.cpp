@@ -1,10 +1,10 @@
-#include "support/TestEnvironment.h"
 #include "update/Updater.h"
 #include "fakes/ManualClock.h"
 #include "fakes/MemorySettingsStore.h"
 #include "fakes/ReleaseServer.h"
 #include "platform/PackageInstaller.h"
 #include "platform/UpdatePresenter.h"
+#include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -77,6 +77,16 @@ class UpdaterTest : public ::testing::Test {
         while (!done() && timer.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         return done();
+    }
+
+    // A run with background installs on that finds `version` and stages its package.
+    bool stageInTheBackground(const std::string& version) {
+        server_.publish({{.version = version}});
+        store_.values["installUpdatesInBackground"] = true;
+        auto first = makeUpdater();
+        first->start();
+        clock_.advance(Updater::kFirstCheckDelay);
+        return settle([&] { return store_.values.contains("stagedUpdate"); });
     }
 
     static QString folder() { return testenv::root() + "/updates"; }
@@ -174,16 +184,9 @@ TEST_F(UpdaterTest, InstallingDownloadsVerifiesAndHandsThePackageOver) {
 }
 
 TEST_F(UpdaterTest, BackgroundInstallsStageThePackageAndOfferItAtTheNextStart) {
-    server_.publish({{.version = "1.3.0"}});
-    store_.values["installUpdatesInBackground"] = true;
-    {
-        auto first = makeUpdater();
-        first->start();
-        clock_.advance(Updater::kFirstCheckDelay);
-        ASSERT_TRUE(settle([&] { return store_.values.contains("stagedUpdate"); }));
-        EXPECT_TRUE(presenter_.shown.isEmpty());
-        EXPECT_TRUE(installer_.installed.isEmpty());
-    }
+    ASSERT_TRUE(stageInTheBackground("1.3.0"));
+    EXPECT_TRUE(presenter_.shown.isEmpty());
+    EXPECT_TRUE(installer_.installed.isEmpty());
     const std::size_t downloads = packageRequests();
 
     auto next = makeUpdater();
@@ -197,14 +200,7 @@ TEST_F(UpdaterTest, BackgroundInstallsStageThePackageAndOfferItAtTheNextStart) {
 }
 
 TEST_F(UpdaterTest, AStagedPackageThatChangedOnDiskIsDropped) {
-    server_.publish({{.version = "1.3.0"}});
-    store_.values["installUpdatesInBackground"] = true;
-    {
-        auto first = makeUpdater();
-        first->start();
-        clock_.advance(Updater::kFirstCheckDelay);
-        ASSERT_TRUE(settle([&] { return store_.values.contains("stagedUpdate"); }));
-    }
+    ASSERT_TRUE(stageInTheBackground("1.3.0"));
     QFile package(folder() + "/vesk_1.3.0.deb");
     ASSERT_TRUE(package.open(QIODevice::Append));
     package.write("x");
