@@ -25,6 +25,8 @@ bool sodiumReady() {
 }
 
 std::optional<std::vector<std::uint8_t>> fromBase64(std::string_view text) {
+    if (text.empty())
+        return std::nullopt;
     std::vector<std::uint8_t> bytes(text.size());
     std::size_t length = 0;
     if (::sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length,

@@ -19,8 +19,8 @@ QPushButton* buttonNamed(QWidget& window, const QString& text) {
 }
 
 TEST(UpdateWindowTest, AnOfferIsAnsweredOnceByInstallLaterOrClosing) {
+    std::vector<bool> answers; // outlives the window, which answers an open offer as it goes
     UpdateWindow window;
-    std::vector<bool> answers;
     auto record = [&answers](bool install) { answers.push_back(install); };
 
     window.offer("1.2.0", "Faster.", false, record);
