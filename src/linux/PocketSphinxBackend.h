@@ -35,7 +35,8 @@ class PocketSphinxBackend final : public SpeechBackend {
         // fed the recording as it is made (the first keeps recognising files).
         bool liveRecognition = true;
         // Options of the live search. The flat second pass runs over the whole utterance after
-        // the last buffer; off, the text arrives within tens of milliseconds of the end.
+        // the last buffer; off, the text arrives within tens of milliseconds of the end. Empty:
+        // streams share the recordings' search (about 30 MB less per language).
         QStringList liveDecoderArguments = defaultLiveDecoderArguments();
         // Audio allowed to wait for a live decoder before it gives up and the file takes over.
         double maximumLiveBacklogSeconds = 1.5;

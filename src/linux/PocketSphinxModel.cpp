@@ -31,7 +31,7 @@ std::mutex& loadMutex() {
 constexpr int kSegmentPauseFrames = 30;
 // Anything shorter is not worth decoding (and an empty utterance upsets the decoder).
 constexpr size_t kMinimumSamples = 1600;
-// A live decoder warms up in pieces of the size the recorder delivers.
+// The live search warms up in pieces of the size the recorder delivers.
 constexpr size_t kLiveWarmUpPiece = 2048;
 
 // The decoder's two searches: one for whole recordings, one for live streams.
@@ -175,7 +175,7 @@ QString PocketSphinxModel::load() {
             NGRAM_AUTO, ps_get_logmath(decoder_));
         // Each search keeps its own reference to the language model.
         const bool ready = languageModel && ps_set_lm(decoder_, kFileSearch, languageModel) == 0 &&
-                           (!liveArguments_ || addLiveSearch(languageModel));
+                           (!hasLiveSearch() || addLiveSearch(languageModel));
         if (languageModel)
             ngram_model_free(languageModel);
         if (!ready) {
@@ -186,6 +186,12 @@ QString PocketSphinxModel::load() {
     if (!decoder_)
         return Texts::tr("The speech model for %1 could not be loaded.").arg(locale_);
     return {};
+}
+
+bool PocketSphinxModel::hasLiveSearch() const {
+    // Without options of its own a stream is decoded by the recordings' search: a search is a
+    // third of a language's memory.
+    return liveArguments_ && !liveArguments_->isEmpty();
 }
 
 bool PocketSphinxModel::addLiveSearch(ngram_model_s* languageModel) {
@@ -249,7 +255,7 @@ void PocketSphinxModel::startUtterance(LiveHolder holder) {
     if (inUtterance_)
         ps_end_utt(decoder_); // a stream that vanished without letting go
     holder_ = holder;
-    ps_set_search(decoder_, kLiveSearch);
+    ps_set_search(decoder_, hasLiveSearch() ? kLiveSearch : kFileSearch);
     ps_start_utt(decoder_);
     inUtterance_ = true;
     utteranceSamples_ = 0;

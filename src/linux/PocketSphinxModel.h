@@ -35,18 +35,20 @@ struct PocketSphinxModelFiles {
 // on first use and then kept, so only the first dictation in a language pays for loading.
 //
 // Whole recordings and live streams share the decoder: its acoustic model, dictionary and
-// language model are in memory once (they are most of a model's memory), and each way of
-// feeding has its own search over them: the decoder's default one for recordings, and one made
-// with the live options for streams. A live utterance holds the decoder from startUtterance()
-// until endUtterance() or release(); a recording that comes meanwhile waits for it (whenFree),
-// so the two never use the decoder at once.
+// language model are in memory once, and each way of feeding has its own search over them (a
+// search is a third of a language's memory): one with the decoder's default options for
+// recordings, and one made with the live options for streams. A live utterance holds the decoder
+// from startUtterance() until endUtterance() or release(); a recording that comes meanwhile waits
+// for it (whenFree), so the two never use the decoder at once. They also share the decoder's
+// adaptation to the speaker's channel: a recording decoded after streams starts from what they
+// heard, which can change a word or two against a decoder of its own.
 class PocketSphinxModel {
   public:
     // A live stream's claim on the decoder.
     using LiveHolder = std::uint64_t;
 
-    // `liveArguments`: the options of the live search, e.g. {"-fwdflat", "no"}; absent, the
-    // model only decodes whole recordings.
+    // `liveArguments`: the options of the live search, e.g. {"-fwdflat", "no"}; empty, streams
+    // use the recordings' search; absent, the model only decodes whole recordings.
     PocketSphinxModel(QString locale, PocketSphinxModelFiles files,
                       std::vector<std::int16_t> warmUpClip,
                       std::optional<QStringList> liveArguments = std::nullopt);
@@ -56,7 +58,6 @@ class PocketSphinxModel {
 
     const QString& locale() const { return locale_; }
     const PocketSphinxModelFiles& files() const { return files_; }
-    bool decodesLive() const { return liveArguments_.has_value(); }
 
     // Runs `job` on this model's worker thread after the jobs queued before it.
     void enqueue(std::function<void()> job);
@@ -82,9 +83,9 @@ class PocketSphinxModel {
     SpeechRecognitionResult endUtterance(LiveHolder holder);
     // Lets go of the decoder without a result (the stream was cancelled or dropped).
     void release(LiveHolder holder);
-    bool holds(LiveHolder holder) const { return holder_ == holder; }
 
     // Waits until the worker has run every queued job; false when `timeoutMs` passed first.
+    // Recordings waiting for a live utterance to let go are queued only once it does.
     bool waitUntilIdle(int timeoutMs);
 
     // Seconds the last load took (decoder creation plus warm-up), once loaded.
@@ -92,6 +93,7 @@ class PocketSphinxModel {
 
   private:
     QString load();
+    bool hasLiveSearch() const;
     bool addLiveSearch(ngram_model_s* languageModel);
     void warmUp();
     SpeechRecognitionResult collectResult();
