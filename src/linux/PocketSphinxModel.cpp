@@ -161,10 +161,10 @@ QString PocketSphinxModel::load() {
     static std::once_flag silenced;
     std::call_once(silenced, [] { err_set_logfp(nullptr); });
 
-    // The decoder holds the acoustic model and the dictionary; the language model is read once
-    // and each search is made over it.
-    Arguments arguments({QStringLiteral("-hmm"), files_.acousticModel, QStringLiteral("-dict"),
-                         files_.dictionary, QStringLiteral("-samprate"), QStringLiteral("16000")});
+    // The decoder holds the acoustic model and the pronunciations; the language model is read
+    // once and each search is made over it.
+    Arguments arguments({QStringLiteral("-hmm"), files_.acousticModel, QStringLiteral("-samprate"),
+                         QStringLiteral("16000")});
     if (cmd_ln_t* config = arguments.parseInto(nullptr)) {
         decoder_ = ps_init(config);
         cmd_ln_free_r(config);
@@ -174,7 +174,8 @@ QString PocketSphinxModel::load() {
             ps_get_config(decoder_), QFile::encodeName(files_.languageModel).constData(),
             NGRAM_AUTO, ps_get_logmath(decoder_));
         // Each search keeps its own reference to the language model.
-        const bool ready = languageModel && ps_set_lm(decoder_, kFileSearch, languageModel) == 0 &&
+        const bool ready = languageModel && addPronunciations(languageModel) > 0 &&
+                           ps_set_lm(decoder_, kFileSearch, languageModel) == 0 &&
                            (!hasLiveSearch() || addLiveSearch(languageModel));
         if (languageModel)
             ngram_model_free(languageModel);
@@ -186,6 +187,35 @@ QString PocketSphinxModel::load() {
     if (!decoder_)
         return Texts::tr("The speech model for %1 could not be loaded.").arg(locale_);
     return {};
+}
+
+int PocketSphinxModel::addPronunciations(ngram_model_s* languageModel) {
+    // Only the words the language model knows: a search never reaches a word it cannot score,
+    // and the rest of a dictionary is memory for nothing (English: 79,000 of cmudict's 135,000
+    // entries are in the model, and the others would take 16 MB).
+    QFile file(files_.dictionary);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const int32 unknown = ngram_unknown_wid(languageModel);
+    int added = 0;
+    while (!file.atEnd()) {
+        // "word P H O N E S", "word(2) …" for another pronunciation of the same word.
+        const QByteArray line = file.readLine().trimmed();
+        const auto gap =
+            std::find_if(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; });
+        const auto space = static_cast<qsizetype>(gap - line.begin());
+        if (space == 0 || gap == line.end() || line.startsWith("##") || line.startsWith(";;"))
+            continue;
+        const QByteArray word = line.left(space);
+        const qsizetype variant = word.indexOf('(');
+        const QByteArray base = variant > 0 ? word.left(variant) : word;
+        if (ngram_wid(languageModel, base.constData()) == unknown)
+            continue;
+        const QByteArray phones = line.mid(space + 1).simplified();
+        if (ps_add_word(decoder_, word.constData(), phones.constData(), FALSE) >= 0)
+            ++added;
+    }
+    return added;
 }
 
 bool PocketSphinxModel::hasLiveSearch() const {

@@ -34,7 +34,7 @@ struct PocketSphinxModelFiles {
 // single worker, in order; two models (two languages) decode in parallel. The decoder is loaded
 // on first use and then kept, so only the first dictation in a language pays for loading.
 //
-// Whole recordings and live streams share the decoder: its acoustic model, dictionary and
+// Whole recordings and live streams share the decoder: its acoustic model, pronunciations and
 // language model are in memory once, and each way of feeding has its own search over them (a
 // search is a third of a language's memory): one with the decoder's default options for
 // recordings, and one made with the live options for streams. A live utterance holds the decoder
@@ -93,6 +93,8 @@ class PocketSphinxModel {
 
   private:
     QString load();
+    // Adds the dictionary's pronunciations of the words `languageModel` knows; how many.
+    int addPronunciations(ngram_model_s* languageModel);
     bool hasLiveSearch() const;
     bool addLiveSearch(ngram_model_s* languageModel);
     void warmUp();
