@@ -245,6 +245,47 @@ TEST(PocketSphinx, FindsModelsTheUserAddedAndServesALanguageByItsModel) {
     EXPECT_EQ(backend.defaultRecognizer()->localeIdentifier(), "en-US") << "C speaks English";
 }
 
+TEST(PocketSphinx, AHandWrittenDictionaryIsReadWithItsVariantsAndOddLines) {
+    // A user's model whose dictionary holds only the sentence's words, separated by tabs, with
+    // second pronunciations, comments and lines the recogniser must pass over.
+    const QString system = kSystemModels + "/en-us";
+    QFile cmudict(system + "/cmudict-en-us.dict");
+    ASSERT_TRUE(cmudict.open(QIODevice::ReadOnly));
+    const QStringList wanted = words(sampleText("dictation-en"));
+    QByteArray dictionary = "## the sentence's words\n;; and nothing else\n\n";
+    int variants = 0;
+    while (!cmudict.atEnd()) {
+        const QByteArray line = cmudict.readLine();
+        const QByteArray word = line.left(line.indexOf(' '));
+        if (wanted.contains(QString::fromLatin1(word.left(word.indexOf('(')))) ||
+            wanted.contains(QString::fromLatin1(word))) {
+            variants += word.contains('(') ? 1 : 0;
+            dictionary += QByteArray(line).replace(' ', '\t');
+        }
+    }
+    ASSERT_GT(variants, 0);
+    dictionary += "zzqxv\tZ IH K S\nlonelyword\nplease(9)\tQQ RR\n";
+
+    QTemporaryDir user;
+    const QString folder = user.filePath("en-GB");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::link(system + "/en-us", folder + "/acoustic"));
+    ASSERT_TRUE(QFile::link(system + "/en-us.lm.bin", folder + "/words.lm.bin"));
+    QFile file(folder + "/words.dict");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(dictionary);
+    file.close();
+    PocketSphinxBackend::Options options;
+    options.userModelFolder = user.path();
+    PocketSphinxBackend backend(options);
+
+    const auto outcome = transcribe(backend, kSamples + "/dictation-en.wav", {QString("en-GB")});
+    ASSERT_TRUE(std::holds_alternative<QString>(outcome))
+        << std::get<TranscribeError>(outcome).description().toStdString();
+    EXPECT_GE(wordsFound(sampleText("dictation-en"), std::get<QString>(outcome)), 0.9)
+        << std::get<QString>(outcome).toStdString();
+}
+
 TEST(PocketSphinx, HeardLiveASentenceGivesTheWordsOfItsFile) {
     for (const QString sample : {"dictation-en", "callback-en"}) {
         const QString path = kSamples + "/" + sample + ".wav";
