@@ -14,10 +14,10 @@
 // must catch); the memory, file and thread figures are for a long run to judge. 2 for bad
 // arguments or a missing desktop.
 #include "DesktopHarness.h"
+#include "VeskControl.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusMessage>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -68,20 +68,6 @@ std::optional<Options> parse(const QStringList& args) {
             return std::nullopt;
     }
     return options;
-}
-
-// The test desktop's bus and audio server stay; everything Vesk keeps goes into `root`, never
-// into the user's folders.
-void isolateUserFolders(const QString& root) {
-    for (const char* name :
-         {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString dir = root + "/" + QString::fromLatin1(name).toLower();
-        QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                       QFileDevice::ExeOwner);
-        qputenv(name, QFile::encodeName(dir));
-    }
-    qputenv("HOME", QFile::encodeName(root));
 }
 
 struct ProcessFigures {
@@ -146,20 +132,6 @@ QString changes(QStringList earlier, const QStringList& later) {
     for (const QString& item : std::as_const(earlier))
         added << "-" + item;
     return added.join(", ");
-}
-
-// Calls a method of the running Vesk's control interface and waits for its answer.
-bool control(const QString& method, const QVariantList& arguments = {}) {
-    QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.vesk.Vesk"),
-                                                          QStringLiteral("/org/vesk/Vesk"),
-                                                          QStringLiteral("org.vesk.Vesk"), method);
-    message.setArguments(arguments);
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(message);
-    if (reply.type() == QDBusMessage::ErrorMessage) {
-        report(method + " failed: " + reply.errorMessage());
-        return false;
-    }
-    return true;
 }
 
 QString newestHistoryId() {

@@ -49,10 +49,9 @@ class Task final : public SpeechRecognitionTask {
 struct PocketSphinxBackend::State {
     Options options;
     mutable std::mutex mutex;
-    // Loaded (or loading) models by locale and acoustic model folder; kept for the process.
+    // Loaded (or loading) models by locale and acoustic model folder, one decoder each for
+    // recordings and live streams alike; kept for the process.
     std::map<std::pair<QString, QString>, std::unique_ptr<PocketSphinxModel>> models;
-    // The live decoders, keyed the same way.
-    std::map<std::pair<QString, QString>, std::unique_ptr<PocketSphinxModel>> liveModels;
     std::shared_ptr<std::atomic<int>> openStreams = std::make_shared<std::atomic<int>>(0);
 
     struct Resolved {
@@ -102,19 +101,17 @@ struct PocketSphinxBackend::State {
         return std::nullopt;
     }
 
-    PocketSphinxModel& model(const QString& locale, const PocketSphinxModelFiles& files,
-                             bool live = false) {
+    PocketSphinxModel& model(const QString& locale, const PocketSphinxModelFiles& files) {
         std::lock_guard lock(mutex);
-        auto& slot = (live ? liveModels : models)[{locale, files.acousticModel}];
+        auto& slot = models[{locale, files.acousticModel}];
         if (!slot || !(slot->files() == files)) {
             if (!options.warmUpClip)
                 options.warmUpClip = builtInWarmUpClip();
             // A replaced model folder gets a fresh decoder; the old one finishes its queue.
-            auto fresh =
-                live ? std::make_unique<PocketSphinxModel>(locale, files, *options.warmUpClip,
-                                                           PocketSphinxModel::Feeding::live,
-                                                           options.liveDecoderArguments)
-                     : std::make_unique<PocketSphinxModel>(locale, files, *options.warmUpClip);
+            auto fresh = std::make_unique<PocketSphinxModel>(
+                locale, files, *options.warmUpClip,
+                options.liveRecognition ? std::optional(options.liveDecoderArguments)
+                                        : std::nullopt);
             if (slot)
                 retired.push_back(std::move(slot));
             slot = std::move(fresh);
@@ -142,18 +139,14 @@ class Recognizer final : public SpeechRecognizer {
             return;
         PocketSphinxModel* model = &state_->model(locale_, *files_);
         model->enqueue([model] { model->ensureLoaded(); });
-        if (state_->options.liveRecognition) {
-            PocketSphinxModel* live = &state_->model(locale_, *files_, true);
-            live->enqueue([live] { live->ensureLoaded(); });
-        }
     }
 
     std::shared_ptr<SpeechStream> startStream(const SpeechRequest&) override {
         if (!files_ || !state_->options.liveRecognition)
             return nullptr;
-        PocketSphinxModel& live = state_->model(locale_, *files_, true);
+        PocketSphinxModel& model = state_->model(locale_, *files_);
         auto stream = std::make_shared<PocketSphinxStream>(
-            live, state_->options.maximumLiveBacklogSeconds, state_->openStreams);
+            model, state_->options.maximumLiveBacklogSeconds, state_->openStreams);
         stream->begin();
         return stream;
     }
@@ -175,7 +168,7 @@ class Recognizer final : public SpeechRecognizer {
                 return;
             }
             // The file first: a bad recording is reported without waiting for a model to load.
-            const SpeechAudioReader::Audio audio = SpeechAudioReader::readMono16k(path);
+            SpeechAudioReader::Audio audio = SpeechAudioReader::readMono16k(path);
             if (!audio.error.isEmpty()) {
                 handler(SpeechTaskReport::failure(audio.error));
                 return;
@@ -184,7 +177,11 @@ class Recognizer final : public SpeechRecognizer {
                 handler(SpeechTaskReport::failure(error));
                 return;
             }
-            handler(SpeechTaskReport::finalResult(model->decode(audio.samples)));
+            // The live stream this file falls back from has let go of the decoder by now; a
+            // stream of a later dictation that holds it finishes first.
+            model->whenFree([model, samples = std::move(audio.samples), handler] {
+                handler(SpeechTaskReport::finalResult(model->decode(samples)));
+            });
         });
         return task;
     }
@@ -265,13 +262,13 @@ int PocketSphinxBackend::openLiveStreams() const {
 }
 
 bool PocketSphinxBackend::waitForLiveWorkers(int timeoutMs) {
-    std::vector<PocketSphinxModel*> live;
+    std::vector<PocketSphinxModel*> models;
     {
         std::lock_guard lock(state_->mutex);
-        for (const auto& entry : state_->liveModels)
-            live.push_back(entry.second.get());
+        for (const auto& entry : state_->models)
+            models.push_back(entry.second.get());
     }
-    for (PocketSphinxModel* model : live) {
+    for (PocketSphinxModel* model : models) {
         if (!model->waitUntilIdle(timeoutMs))
             return false;
     }

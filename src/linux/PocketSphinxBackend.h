@@ -18,8 +18,9 @@ namespace vesk {
 // an acoustic model folder, a pronunciation dictionary and a language model.
 //
 // Recognition never leaves the machine and needs no permission, so the backend is always
-// authorized. Each model is loaded once, warmed up, and kept for later dictations; each runs on
-// its own worker, so two languages are recognised in parallel.
+// authorized. Each model is loaded once, warmed up, and kept for later dictations: one decoder
+// per language serves both the live stream and the recording. Each runs on its own worker, so
+// two languages are recognised in parallel.
 class PocketSphinxBackend final : public SpeechBackend {
   public:
     struct Options {
@@ -30,11 +31,12 @@ class PocketSphinxBackend final : public SpeechBackend {
         QString systemLocale;
         // 16 kHz mono speech decoded once after loading; absent: the built-in clip.
         std::optional<std::vector<std::int16_t>> warmUpClip;
-        // Recognise while the user speaks, with a second decoder per language that is fed the
-        // recording as it is made (the first keeps recognising files).
+        // Recognise while the user speaks: each language's decoder gets a second search that is
+        // fed the recording as it is made (the first keeps recognising files).
         bool liveRecognition = true;
-        // Options of the live decoders. The flat second pass runs over the whole utterance after
-        // the last buffer; off, the text arrives within tens of milliseconds of the end.
+        // Options of the live search. The flat second pass runs over the whole utterance after
+        // the last buffer; off, the text arrives within tens of milliseconds of the end. Empty:
+        // streams share the recordings' search (about 30 MB less per language).
         QStringList liveDecoderArguments = defaultLiveDecoderArguments();
         // Audio allowed to wait for a live decoder before it gives up and the file takes over.
         double maximumLiveBacklogSeconds = 1.5;
@@ -56,7 +58,7 @@ class PocketSphinxBackend final : public SpeechBackend {
 
     // Live streams whose utterance is still open on a decoder.
     int openLiveStreams() const;
-    // Waits until the live decoders' workers have nothing left to do.
+    // Waits until the decoders' workers have nothing left to do.
     bool waitForLiveWorkers(int timeoutMs);
 
     // The locales with a published PocketSphinx model, installed here or not.

@@ -31,8 +31,48 @@ std::mutex& loadMutex() {
 constexpr int kSegmentPauseFrames = 30;
 // Anything shorter is not worth decoding (and an empty utterance upsets the decoder).
 constexpr size_t kMinimumSamples = 1600;
-// A live decoder warms up in pieces of the size the recorder delivers.
+// The live search warms up in pieces of the size the recorder delivers.
 constexpr size_t kLiveWarmUpPiece = 2048;
+
+// The decoder's two searches: one for whole recordings, one for live streams.
+constexpr const char* kFileSearch = "file";
+constexpr const char* kLiveSearch = "live";
+
+// Decoder options as sphinxbase parses them: "-name value" pairs.
+class Arguments {
+  public:
+    explicit Arguments(const QStringList& words) {
+        words_ << QByteArrayLiteral("vesk"); // parsing skips the program's name
+        for (const QString& word : words)
+            words_ << QFile::encodeName(word);
+    }
+
+    // A new configuration (`into` null), or `into` with these options changed in it.
+    cmd_ln_t* parseInto(cmd_ln_t* into) {
+        std::vector<char*> argv;
+        for (QByteArray& word : words_)
+            argv.push_back(word.data());
+        // Strict for a new configuration (an unknown option is an error); lenient for a
+        // change, since strict parsing refuses any option the configuration already has.
+        return cmd_ln_parse_r(into, ps_args(), static_cast<int32>(argv.size()), argv.data(),
+                              into ? FALSE : TRUE);
+    }
+
+    // The same options with their default values (those without a default left out).
+    Arguments defaults() const {
+        QStringList pairs;
+        for (qsizetype i = 1; i + 1 < words_.size(); i += 2) {
+            for (const arg_t* arg = ps_args(); arg->name; ++arg) {
+                if (words_[i] == arg->name && arg->deflt)
+                    pairs << QString::fromUtf8(arg->name) << QString::fromUtf8(arg->deflt);
+            }
+        }
+        return Arguments(pairs);
+    }
+
+  private:
+    QList<QByteArray> words_;
+};
 
 bool isFiller(const char* word) {
     return word[0] == '<' || word[0] == '[' || word[0] == '+';
@@ -81,10 +121,10 @@ std::optional<PocketSphinxModelFiles> PocketSphinxModelFiles::find(const QString
 }
 
 PocketSphinxModel::PocketSphinxModel(QString locale, PocketSphinxModelFiles files,
-                                     std::vector<std::int16_t> warmUpClip, Feeding feeding,
-                                     QStringList arguments)
+                                     std::vector<std::int16_t> warmUpClip,
+                                     std::optional<QStringList> liveArguments)
     : locale_(std::move(locale)), files_(std::move(files)), warmUpClip_(std::move(warmUpClip)),
-      feeding_(feeding), arguments_(std::move(arguments)) {
+      liveArguments_(std::move(liveArguments)) {
     worker_.setMaxThreadCount(1);
 }
 
@@ -108,59 +148,126 @@ QString PocketSphinxModel::ensureLoaded() {
         return {};
     QElapsedTimer timer;
     timer.start();
-    {
-        std::lock_guard lock(loadMutex());
-        static std::once_flag silenced;
-        std::call_once(silenced, [] { err_set_logfp(nullptr); });
-
-        QList<QByteArray> words = {"vesk",
-                                   "-hmm",
-                                   QFile::encodeName(files_.acousticModel),
-                                   "-lm",
-                                   QFile::encodeName(files_.languageModel),
-                                   "-dict",
-                                   QFile::encodeName(files_.dictionary),
-                                   "-samprate",
-                                   "16000"};
-        for (const QString& argument : arguments_)
-            words << argument.toUtf8();
-        std::vector<char*> argv;
-        for (QByteArray& word : words)
-            argv.push_back(word.data());
-        cmd_ln_t* config =
-            cmd_ln_parse_r(nullptr, ps_args(), static_cast<int32>(argv.size()), argv.data(), TRUE);
-        if (config) {
-            decoder_ = ps_init(config);
-            cmd_ln_free_r(config);
-        }
-    }
-    if (!decoder_)
-        return Texts::tr("The speech model for %1 could not be loaded.").arg(locale_);
-
-    // The decoder adapts to the channel as it hears speech; its very first utterance comes out
-    // much worse than the same audio decoded again. A short clip gets that over with now.
-    if (!warmUpClip_.empty() && feeding_ == Feeding::wholeFile) {
-        decode(warmUpClip_);
-    } else if (!warmUpClip_.empty()) {
-        startUtterance();
-        for (std::size_t at = 0; at < warmUpClip_.size(); at += kLiveWarmUpPiece) {
-            const auto end = std::min(warmUpClip_.size(), at + kLiveWarmUpPiece);
-            process(
-                std::vector<std::int16_t>(warmUpClip_.begin() + static_cast<std::ptrdiff_t>(at),
-                                          warmUpClip_.begin() + static_cast<std::ptrdiff_t>(end)));
-        }
-        endUtterance();
-    }
-
+    if (const QString error = load(); !error.isEmpty())
+        return error;
+    warmUp();
     std::lock_guard lock(statsMutex_);
     loadSeconds_ = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     return {};
 }
 
-SpeechRecognitionResult PocketSphinxModel::decode(const std::vector<std::int16_t>& samples) {
-    if (!decoder_ || samples.size() < kMinimumSamples)
-        return {};
+QString PocketSphinxModel::load() {
+    std::lock_guard lock(loadMutex());
+    static std::once_flag silenced;
+    std::call_once(silenced, [] { err_set_logfp(nullptr); });
 
+    // The decoder holds the acoustic model and the pronunciations; the language model is read
+    // once and each search is made over it.
+    Arguments arguments({QStringLiteral("-hmm"), files_.acousticModel, QStringLiteral("-samprate"),
+                         QStringLiteral("16000")});
+    if (cmd_ln_t* config = arguments.parseInto(nullptr)) {
+        decoder_ = ps_init(config);
+        cmd_ln_free_r(config);
+    }
+    if (decoder_) {
+        ngram_model_t* languageModel = ngram_model_read(
+            ps_get_config(decoder_), QFile::encodeName(files_.languageModel).constData(),
+            NGRAM_AUTO, ps_get_logmath(decoder_));
+        // Each search keeps its own reference to the language model.
+        const bool ready = languageModel && addPronunciations(languageModel) > 0 &&
+                           ps_set_lm(decoder_, kFileSearch, languageModel) == 0 &&
+                           (!hasLiveSearch() || addLiveSearch(languageModel));
+        if (languageModel)
+            ngram_model_free(languageModel);
+        if (!ready) {
+            ps_free(decoder_);
+            decoder_ = nullptr;
+        }
+    }
+    if (!decoder_)
+        return Texts::tr("The speech model for %1 could not be loaded.").arg(locale_);
+    return {};
+}
+
+int PocketSphinxModel::addPronunciations(ngram_model_s* languageModel) {
+    // Only the words the language model knows: a search never reaches a word it cannot score,
+    // and the rest of a dictionary is memory for nothing (English: 79,000 of cmudict's 135,000
+    // entries are in the model, and the others would take 16 MB).
+    QFile file(files_.dictionary);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const int32 unknown = ngram_unknown_wid(languageModel);
+    int added = 0;
+    while (!file.atEnd()) {
+        // "word P H O N E S", "word(2) …" for another pronunciation of the same word.
+        const QByteArray line = file.readLine().trimmed();
+        const auto gap =
+            std::find_if(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; });
+        const auto space = static_cast<qsizetype>(gap - line.begin());
+        if (space == 0 || gap == line.end() || line.startsWith("##") || line.startsWith(";;"))
+            continue;
+        const QByteArray word = line.left(space);
+        const qsizetype variant = word.indexOf('(');
+        const QByteArray base = variant > 0 ? word.left(variant) : word;
+        if (ngram_wid(languageModel, base.constData()) == unknown)
+            continue;
+        const QByteArray phones = line.mid(space + 1).simplified();
+        if (ps_add_word(decoder_, word.constData(), phones.constData(), FALSE) >= 0)
+            ++added;
+    }
+    return added;
+}
+
+bool PocketSphinxModel::hasLiveSearch() const {
+    // Without options of its own a stream is decoded by the recordings' search: a search is a
+    // third of a language's memory.
+    return liveArguments_ && !liveArguments_->isEmpty();
+}
+
+bool PocketSphinxModel::addLiveSearch(ngram_model_s* languageModel) {
+    // A search takes its options from the decoder's configuration when it is made: the live
+    // options are set for that moment, then the defaults come back for anything made later.
+    cmd_ln_t* config = ps_get_config(decoder_);
+    Arguments live(*liveArguments_);
+    if (!live.parseInto(config))
+        return false;
+    const bool made = ps_set_lm(decoder_, kLiveSearch, languageModel) == 0;
+    live.defaults().parseInto(config);
+    return made;
+}
+
+void PocketSphinxModel::warmUp() {
+    // The decoder adapts to the channel as it hears speech; its very first utterance comes out
+    // much worse than the same audio decoded again. A short clip gets that over with now, fed
+    // both ways, so the live search has seen an utterance in pieces too.
+    if (warmUpClip_.empty())
+        return;
+    decode(warmUpClip_);
+    if (!liveArguments_)
+        return;
+    const LiveHolder holder = newLiveHolder();
+    startUtterance(holder);
+    for (std::size_t at = 0; at < warmUpClip_.size(); at += kLiveWarmUpPiece) {
+        const auto end = std::min(warmUpClip_.size(), at + kLiveWarmUpPiece);
+        process(holder,
+                std::vector<std::int16_t>(warmUpClip_.begin() + static_cast<std::ptrdiff_t>(at),
+                                          warmUpClip_.begin() + static_cast<std::ptrdiff_t>(end)));
+    }
+    endUtterance(holder);
+}
+
+void PocketSphinxModel::whenFree(std::function<void()> job) {
+    if (holder_ == 0)
+        job();
+    else
+        waiting_.push_back(std::move(job));
+}
+
+SpeechRecognitionResult PocketSphinxModel::decode(const std::vector<std::int16_t>& samples) {
+    Q_ASSERT(holder_ == 0);
+    if (!decoder_ || holder_ != 0 || samples.size() < kMinimumSamples)
+        return {};
+    ps_set_search(decoder_, kFileSearch);
     ps_start_utt(decoder_);
     // The whole recording at once lets the decoder normalise over the full utterance.
     ps_process_raw(decoder_, samples.data(), samples.size(), FALSE, TRUE);
@@ -168,32 +275,52 @@ SpeechRecognitionResult PocketSphinxModel::decode(const std::vector<std::int16_t
     return collectResult();
 }
 
-void PocketSphinxModel::startUtterance() {
-    if (!decoder_)
+PocketSphinxModel::LiveHolder PocketSphinxModel::newLiveHolder() {
+    return ++lastHolder_;
+}
+
+void PocketSphinxModel::startUtterance(LiveHolder holder) {
+    if (!decoder_ || !liveArguments_)
         return;
     if (inUtterance_)
-        ps_end_utt(decoder_);
+        ps_end_utt(decoder_); // a stream that vanished without letting go
+    holder_ = holder;
+    ps_set_search(decoder_, hasLiveSearch() ? kLiveSearch : kFileSearch);
     ps_start_utt(decoder_);
     inUtterance_ = true;
     utteranceSamples_ = 0;
 }
 
-void PocketSphinxModel::process(const std::vector<std::int16_t>& samples) {
-    if (!decoder_ || !inUtterance_ || samples.empty())
+void PocketSphinxModel::process(LiveHolder holder, const std::vector<std::int16_t>& samples) {
+    if (!decoder_ || holder_ != holder || holder == 0 || samples.empty())
         return;
     ps_process_raw(decoder_, samples.data(), samples.size(), FALSE, FALSE);
     utteranceSamples_ += samples.size();
 }
 
-SpeechRecognitionResult PocketSphinxModel::endUtterance() {
-    if (!decoder_ || !inUtterance_)
+SpeechRecognitionResult PocketSphinxModel::endUtterance(LiveHolder holder) {
+    if (!decoder_ || holder_ != holder || holder == 0)
         return {};
     ps_end_utt(decoder_);
     inUtterance_ = false;
     // As for a file: too little audio is nothing recognised.
-    if (utteranceSamples_ < kMinimumSamples)
-        return {};
-    return collectResult();
+    SpeechRecognitionResult result;
+    if (utteranceSamples_ >= kMinimumSamples)
+        result = collectResult();
+    release(holder);
+    return result;
+}
+
+void PocketSphinxModel::release(LiveHolder holder) {
+    if (holder_ != holder || holder == 0)
+        return;
+    if (inUtterance_)
+        ps_end_utt(decoder_);
+    inUtterance_ = false;
+    holder_ = 0;
+    // The recordings that waited go first, before any stream that began after them.
+    for (std::function<void()>& job : std::exchange(waiting_, {}))
+        worker_.start(std::move(job), 1);
 }
 
 bool PocketSphinxModel::waitUntilIdle(int timeoutMs) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include <vector>
 
 struct ps_decoder_s;
+struct ngram_model_s;
 
 namespace vesk {
 
@@ -27,21 +29,29 @@ struct PocketSphinxModelFiles {
     bool operator==(const PocketSphinxModelFiles&) const = default;
 };
 
-// One loaded PocketSphinx decoder and the worker thread that owns it. A decoder decodes one
-// utterance at a time and is not thread-safe, so every job of this model runs on its single
-// worker, in order; two models (two languages, or a language's file and live decoders) decode
-// in parallel. The decoder is loaded on first use and then kept, so only the first dictation in
-// a language pays for loading.
+// One loaded PocketSphinx decoder per language and the worker thread that owns it. A decoder
+// decodes one utterance at a time and is not thread-safe, so every job of this model runs on its
+// single worker, in order; two models (two languages) decode in parallel. The decoder is loaded
+// on first use and then kept, so only the first dictation in a language pays for loading.
+//
+// Whole recordings and live streams share the decoder: its acoustic model, pronunciations and
+// language model are in memory once, and each way of feeding has its own search over them (a
+// search is a third of a language's memory): one with the decoder's default options for
+// recordings, and one made with the live options for streams. A live utterance holds the decoder
+// from startUtterance() until endUtterance() or release(); a recording that comes meanwhile waits
+// for it (whenFree), so the two never use the decoder at once. They also share the decoder's
+// adaptation to the speaker's channel: a recording decoded after streams starts from what they
+// heard, which can change a word or two against a decoder of its own.
 class PocketSphinxModel {
   public:
-    // How the decoder is fed: a whole recording at once, or buffer by buffer while the user
-    // speaks (warmed up the same way, so its running channel estimate is ready).
-    enum class Feeding { wholeFile, live };
+    // A live stream's claim on the decoder.
+    using LiveHolder = std::uint64_t;
 
-    // `arguments`: decoder options added to the model's files, e.g. {"-fwdflat", "no"}.
+    // `liveArguments`: the options of the live search, e.g. {"-fwdflat", "no"}; empty, streams
+    // use the recordings' search; absent, the model only decodes whole recordings.
     PocketSphinxModel(QString locale, PocketSphinxModelFiles files,
-                      std::vector<std::int16_t> warmUpClip, Feeding feeding = Feeding::wholeFile,
-                      QStringList arguments = {});
+                      std::vector<std::int16_t> warmUpClip,
+                      std::optional<QStringList> liveArguments = std::nullopt);
     ~PocketSphinxModel();
     PocketSphinxModel(const PocketSphinxModel&) = delete;
     PocketSphinxModel& operator=(const PocketSphinxModel&) = delete;
@@ -55,33 +65,53 @@ class PocketSphinxModel {
     // Worker thread only. Loads the decoder unless it is loaded; returns an error sentence, or
     // an empty string when the decoder is ready.
     QString ensureLoaded();
-    // Worker thread only, after ensureLoaded(): decodes 16 kHz mono audio as one utterance.
+    // Worker thread only: runs `job` now when no live utterance holds the decoder, else as the
+    // next job once the holder lets go.
+    void whenFree(std::function<void()> job);
+    // Worker thread only, after ensureLoaded() and with the decoder free: decodes 16 kHz mono
+    // audio as one utterance.
     SpeechRecognitionResult decode(const std::vector<std::int16_t>& samples);
 
-    // Worker thread only, after ensureLoaded(): one utterance fed in pieces. Starting ends an
-    // utterance a previous stream left open.
-    void startUtterance();
-    void process(const std::vector<std::int16_t>& samples);
-    SpeechRecognitionResult endUtterance();
-    bool inUtterance() const { return inUtterance_; }
+    // Any thread: a claim for one live stream, never handed out twice.
+    LiveHolder newLiveHolder();
+    // Worker thread only, after ensureLoaded(): one utterance fed in pieces by `holder`.
+    // Starting takes the decoder, ending an utterance a vanished holder left open; feeding and
+    // ending do nothing for a holder that does not hold it.
+    void startUtterance(LiveHolder holder);
+    void process(LiveHolder holder, const std::vector<std::int16_t>& samples);
+    // Ends the utterance and lets go of the decoder.
+    SpeechRecognitionResult endUtterance(LiveHolder holder);
+    // Lets go of the decoder without a result (the stream was cancelled or dropped).
+    void release(LiveHolder holder);
 
     // Waits until the worker has run every queued job; false when `timeoutMs` passed first.
+    // Recordings waiting for a live utterance to let go are queued only once it does.
     bool waitUntilIdle(int timeoutMs);
 
     // Seconds the last load took (decoder creation plus warm-up), once loaded.
     std::optional<double> loadSeconds() const;
 
   private:
+    QString load();
+    // Adds the dictionary's pronunciations of the words `languageModel` knows; how many.
+    int addPronunciations(ngram_model_s* languageModel);
+    bool hasLiveSearch() const;
+    bool addLiveSearch(ngram_model_s* languageModel);
+    void warmUp();
     SpeechRecognitionResult collectResult();
 
     const QString locale_;
     const PocketSphinxModelFiles files_;
     const std::vector<std::int16_t> warmUpClip_;
-    const Feeding feeding_;
-    const QStringList arguments_;
+    const std::optional<QStringList> liveArguments_;
     ps_decoder_s* decoder_ = nullptr;
+    // Worker thread only: the live stream whose utterance is open (0: none), the recordings
+    // waiting for it, and the samples its utterance has had.
+    LiveHolder holder_ = 0;
     bool inUtterance_ = false;
+    std::vector<std::function<void()>> waiting_;
     std::size_t utteranceSamples_ = 0;
+    std::atomic<LiveHolder> lastHolder_{0};
     mutable std::mutex statsMutex_;
     std::optional<double> loadSeconds_;
     QThreadPool worker_;

@@ -18,16 +18,18 @@ struct Texts {
 
 PocketSphinxStream::PocketSphinxStream(PocketSphinxModel& model, double maximumBacklogSeconds,
                                        std::shared_ptr<std::atomic<int>> openStreams)
-    : model_(model), maximumBacklogSeconds_(maximumBacklogSeconds),
+    : model_(model), holder_(model.newLiveHolder()), maximumBacklogSeconds_(maximumBacklogSeconds),
       openStreams_(std::move(openStreams)) {
     ++*openStreams_;
 }
 
 PocketSphinxStream::~PocketSphinxStream() {
-    // A stream dropped without finish() or cancel() leaves its utterance open; the next stream
-    // on the same decoder ends it first.
-    if (counted_)
+    // A stream dropped without finish() or cancel() still holds the decoder: it lets go, so
+    // that a recording waiting for the decoder gets it.
+    if (counted_) {
         --*openStreams_;
+        model_.enqueue([model = &model_, holder = holder_] { model->release(holder); });
+    }
 }
 
 void PocketSphinxStream::begin() {
@@ -39,7 +41,7 @@ void PocketSphinxStream::begin() {
             self->fail();
             return;
         }
-        self->model_.startUtterance();
+        self->model_.startUtterance(self->holder_);
         self->started_ = true;
     });
 }
@@ -75,7 +77,7 @@ void PocketSphinxStream::append(std::span<const std::int16_t> samples, AudioForm
             self->fail();
             return;
         }
-        self->model_.process(self->converted_);
+        self->model_.process(self->holder_, self->converted_);
     });
 }
 
@@ -100,7 +102,7 @@ void PocketSphinxStream::finish(SpeechReportHandler handler) {
         if (!self->failed_ && self->started_) {
             self->converted_.clear();
             if (self->resampler_.flush(self->converted_))
-                self->model_.process(self->converted_);
+                self->model_.process(self->holder_, self->converted_);
             else
                 self->failed_ = true;
         }
@@ -115,7 +117,7 @@ void PocketSphinxStream::finish(SpeechReportHandler handler) {
             return;
         }
         self->started_ = false;
-        SpeechRecognitionResult result = self->model_.endUtterance();
+        SpeechRecognitionResult result = self->model_.endUtterance(self->holder_);
         self->close();
         if (handler)
             handler(SpeechTaskReport::finalResult(std::move(result)));
@@ -139,7 +141,7 @@ void PocketSphinxStream::fail() {
 
 void PocketSphinxStream::close() {
     if (std::exchange(started_, false))
-        model_.endUtterance();
+        model_.release(holder_);
     if (std::exchange(counted_, false))
         --*openStreams_;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/SpeechResampler.h"
+#include "linux/PocketSphinxModel.h"
 #include "platform/SpeechBackend.h"
 
 #include <atomic>
@@ -9,13 +10,13 @@
 
 namespace vesk {
 
-class PocketSphinxModel;
-
 // One utterance decoded while it is recorded, on the worker of a live PocketSphinx model: each
 // captured buffer becomes a job there that converts it to 16 kHz mono and feeds the decoder, so
 // neither the capture thread nor the main thread does any of that work. When the audio queued
 // and not yet decoded grows beyond the allowed backlog the stream gives up (it reports an error
-// at the end, and the caller recognises the file instead) rather than make the user wait.
+// at the end, and the caller recognises the file instead) rather than make the user wait. From
+// the start of its utterance until it ends, is cancelled or is dropped, the stream holds the
+// model's decoder; the file of a stream that gave up is decoded once it let go.
 class PocketSphinxStream final : public SpeechStream,
                                  public std::enable_shared_from_this<PocketSphinxStream> {
   public:
@@ -38,6 +39,7 @@ class PocketSphinxStream final : public SpeechStream,
     void close();
 
     PocketSphinxModel& model_;
+    const PocketSphinxModel::LiveHolder holder_;
     const double maximumBacklogSeconds_;
     std::shared_ptr<std::atomic<int>> openStreams_;
 

@@ -1,5 +1,6 @@
 #include "stt/WhisperTranscriber.h"
 
+#include "base/HeapTrim.h"
 #include "stt/Languages.h"
 #include "stt/SpokenText.h"
 #include "stt/WhisperAudio.h"
@@ -142,6 +143,8 @@ void WhisperTranscriber::unload() {
         idleUnload_ = Scheduler::kNoTask;
     }
     pipe_.reset(); // recognitions still running keep their own reference
+    // What its transcriptions freed stays in the heap's arenas; hand it back while Vesk waits.
+    trimHeap();
     setState(isModelOnDisk(modelName_()) ? State::ready() : State::notInstalled());
 }
 

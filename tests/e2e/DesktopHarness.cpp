@@ -225,13 +225,25 @@ bool waitForRecording(int seconds) {
     return false;
 }
 
-bool writeFreshProfile() {
+void isolateUserFolders(const QString& root) {
+    for (const char* name :
+         {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString dir = root + "/" + QString::fromLatin1(name).toLower();
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                       QFileDevice::ExeOwner);
+        qputenv(name, QFile::encodeName(dir));
+    }
+    qputenv("HOME", QFile::encodeName(root));
+}
+
+bool writeFreshProfile(const QByteArray& languageSettings) {
     QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Vesk").removeRecursively();
     const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Vesk";
     QDir().mkpath(config);
     QFile settings(config + "/Vesk.conf");
-    return settings.open(QIODevice::WriteOnly) &&
-           settings.write("[General]\nonboardingComplete=true\nlocaleID=en-US\n") > 0;
+    const QByteArray lines = "[General]\nonboardingComplete=true\n" + languageSettings + "\n";
+    return settings.open(QIODevice::WriteOnly) && settings.write(lines) == lines.size();
 }
 
 bool startArmed(Child& vesk, const QString& program, const QStringList& arguments) {

@@ -97,9 +97,13 @@ bool recordingOpen();
 // True once a recording stream of Vesk is open on the audio server (the hold was accepted).
 bool waitForRecording(int seconds);
 
+// Points the XDG folders and HOME into `root`, so that everything Vesk keeps goes there and
+// never into the user's folders; the test desktop's bus and audio server stay.
+void isolateUserFolders(const QString& root);
 // Makes the next vesk start as one that has never run, its walkthrough done and English its
-// language: no data folder, fresh settings. False when the settings cannot be written.
-bool writeFreshProfile();
+// language (or the languages `languageSettings`, "key=value" lines, set): no data folder, fresh
+// settings. False when the settings cannot be written.
+bool writeFreshProfile(const QByteArray& languageSettings = "localeID=en-US");
 // Starts `program` (a vesk) and waits until its hotkey is armed.
 bool startArmed(Child& vesk, const QString& program, const QStringList& arguments = {});
 

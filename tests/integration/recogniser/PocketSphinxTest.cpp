@@ -17,6 +17,8 @@
 
 #include <climits>
 #include <cstdint>
+#include <mutex>
+#include <span>
 
 namespace vesk {
 namespace {
@@ -243,6 +245,47 @@ TEST(PocketSphinx, FindsModelsTheUserAddedAndServesALanguageByItsModel) {
     EXPECT_EQ(backend.defaultRecognizer()->localeIdentifier(), "en-US") << "C speaks English";
 }
 
+TEST(PocketSphinx, AHandWrittenDictionaryIsReadWithItsVariantsAndOddLines) {
+    // A user's model whose dictionary holds only the sentence's words, separated by tabs, with
+    // second pronunciations, comments and lines the recogniser must pass over.
+    const QString system = kSystemModels + "/en-us";
+    QFile cmudict(system + "/cmudict-en-us.dict");
+    ASSERT_TRUE(cmudict.open(QIODevice::ReadOnly));
+    const QStringList wanted = words(sampleText("dictation-en"));
+    QByteArray dictionary = "## the sentence's words\n;; and nothing else\n\n";
+    int variants = 0;
+    while (!cmudict.atEnd()) {
+        const QByteArray line = cmudict.readLine();
+        const QByteArray word = line.left(line.indexOf(' '));
+        if (wanted.contains(QString::fromLatin1(word.left(word.indexOf('(')))) ||
+            wanted.contains(QString::fromLatin1(word))) {
+            variants += word.contains('(') ? 1 : 0;
+            dictionary += QByteArray(line).replace(' ', '\t');
+        }
+    }
+    ASSERT_GT(variants, 0);
+    dictionary += "zzqxv\tZ IH K S\nlonelyword\nplease(9)\tQQ RR\n";
+
+    QTemporaryDir user;
+    const QString folder = user.filePath("en-GB");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::link(system + "/en-us", folder + "/acoustic"));
+    ASSERT_TRUE(QFile::link(system + "/en-us.lm.bin", folder + "/words.lm.bin"));
+    QFile file(folder + "/words.dict");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(dictionary);
+    file.close();
+    PocketSphinxBackend::Options options;
+    options.userModelFolder = user.path();
+    PocketSphinxBackend backend(options);
+
+    const auto outcome = transcribe(backend, kSamples + "/dictation-en.wav", {QString("en-GB")});
+    ASSERT_TRUE(std::holds_alternative<QString>(outcome))
+        << std::get<TranscribeError>(outcome).description().toStdString();
+    EXPECT_GE(wordsFound(sampleText("dictation-en"), std::get<QString>(outcome)), 0.9)
+        << std::get<QString>(outcome).toStdString();
+}
+
 TEST(PocketSphinx, HeardLiveASentenceGivesTheWordsOfItsFile) {
     for (const QString sample : {"dictation-en", "callback-en"}) {
         const QString path = kSamples + "/" + sample + ".wav";
@@ -303,6 +346,71 @@ TEST(PocketSphinx, ALiveDecoderThatFallsBehindHandsTheRecordingToTheFilePath) {
     EXPECT_GE(wordsFound(sampleText("dictation-en"), std::get<QString>(outcome)), 0.7)
         << std::get<QString>(outcome).toStdString();
     ASSERT_TRUE(backend.waitForLiveWorkers(60000));
+    EXPECT_EQ(backend.openLiveStreams(), 0);
+}
+
+// What a recognition straight from the backend reported, written on the decoder's worker.
+struct Reported {
+    std::mutex mutex;
+    std::optional<SpeechTaskReport> report;
+
+    SpeechReportHandler handler() {
+        return [this](const SpeechTaskReport& r) {
+            std::lock_guard lock(mutex);
+            report = r;
+        };
+    }
+    std::optional<SpeechTaskReport> get() {
+        std::lock_guard lock(mutex);
+        return report;
+    }
+};
+
+TEST(PocketSphinx, ARecordingWaitsWhileALiveUtteranceHoldsTheSharedDecoder) {
+    // One decoder per language serves both: a recording that comes while a stream's utterance
+    // is open is decoded once the stream has let go, and neither disturbs the other.
+    auto& backend = sharedBackend();
+    const QString live = kSamples + "/callback-en.wav";
+    const QString recording = kSamples + "/dictation-en.wav";
+    MultiLocaleRecognizer recognizer(backend);
+    const AudioTap tap = recognizer.startLive({QString("en-US")}, {}, false);
+    ASSERT_TRUE(tap);
+    feed(backend, tap, SpeechAudioReader::readMono16k(live).samples);
+
+    Reported file;
+    backend.recognizer("en-US")->recognize(MultiLocaleRecognizer::request(recording, {}, false),
+                                           file.handler());
+    ASSERT_TRUE(backend.waitForLiveWorkers(60000));
+    EXPECT_FALSE(file.get()) << "decoded while the live utterance held the decoder";
+
+    const auto heard = wait(recognizer, live);
+    ASSERT_TRUE(std::holds_alternative<QString>(heard));
+    EXPECT_GE(wordsFound(sampleText("callback-en"), std::get<QString>(heard)), 0.7)
+        << std::get<QString>(heard).toStdString();
+    ASSERT_TRUE(backend.waitForLiveWorkers(60000));
+    const auto report = file.get();
+    ASSERT_TRUE(report && report->result);
+    EXPECT_GE(wordsFound(sampleText("dictation-en"), report->result->formattedString), 0.7)
+        << report->result->formattedString.toStdString();
+}
+
+TEST(PocketSphinx, AStreamDroppedMidUtteranceLetsGoOfTheDecoder) {
+    auto& backend = sharedBackend();
+    const QString path = kSamples + "/dictation-en.wav";
+    const auto english = backend.recognizer("en-US");
+    {
+        std::shared_ptr<SpeechStream> stream = english->startStream({});
+        ASSERT_TRUE(stream);
+        const auto samples = SpeechAudioReader::readMono16k(path).samples;
+        stream->append(std::span(samples).first(16000), AudioFormat{16000, 1});
+        ASSERT_TRUE(backend.waitForLiveWorkers(60000));
+    } // neither finished nor cancelled
+    Reported file;
+    english->recognize(MultiLocaleRecognizer::request(path, {}, false), file.handler());
+    ASSERT_TRUE(backend.waitForLiveWorkers(60000));
+    const auto report = file.get();
+    ASSERT_TRUE(report && report->result) << "the recording still waits for the dropped stream";
+    EXPECT_GE(wordsFound(sampleText("dictation-en"), report->result->formattedString), 0.7);
     EXPECT_EQ(backend.openLiveStreams(), 0);
 }
 
