@@ -16,7 +16,7 @@ namespace vesk {
 namespace {
 
 // This file's texts, under the context the catalogue knows them by.
-struct Texts {
+struct PocketSphinxModelTexts {
     Q_DECLARE_TR_FUNCTIONS(PocketSphinxModel)
 };
 
@@ -135,7 +135,8 @@ QString PocketSphinxModel::ensureLoaded() {
         }
     }
     if (!decoder_)
-        return Texts::tr("The speech model for %1 could not be loaded.").arg(locale_);
+        return PocketSphinxModelTexts::tr("The speech model for %1 could not be loaded.")
+            .arg(locale_);
 
     // The decoder adapts to the channel as it hears speech; its very first utterance comes out
     // much worse than the same audio decoded again. A short clip gets that over with now.
