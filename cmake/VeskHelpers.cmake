@@ -62,3 +62,46 @@ function(vesk_absolute_sources out)
     endif()
     set(${out} ${result} PARENT_SCOPE)
 endfunction()
+
+# Compile-time helpers. A clean build of vesk is mostly the same Qt and standard headers parsed
+# again for every file; a precompiled header parses them once per set of compile flags, and a
+# unity build compiles a library's files a few at a time, so each batch pays for its headers once.
+option(VESK_UNITY_BUILD "Compile each library's files in batches (unity build)" ON)
+set(VESK_UNITY_BATCH_SIZE 8 CACHE STRING "Files per batch of a unity build")
+
+# The headers most of the libraries' files include: the standard library, Qt Core, and for the
+# windows Qt Widgets. Only headers every library may use: desktop system headers (X11, GLib...)
+# stay in the files that need them, since their macros (None, Bool, signals...) would leak into all.
+set(VESK_PRECOMPILED_STD
+    <algorithm> <array> <chrono> <cmath> <cstdint> <cstring> <functional> <memory> <mutex>
+    <optional> <span> <string> <string_view> <utility> <variant> <vector>)
+set(VESK_PRECOMPILED_QT_CORE
+    <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QJsonArray>
+    <QJsonDocument> <QJsonObject> <QJsonValue> <QList> <QLocale> <QObject> <QPointer>
+    <QRegularExpression> <QSet> <QStandardPaths> <QString> <QStringList> <QTimer> <QUuid>
+    <QVariant>)
+set(VESK_PRECOMPILED_QT_WIDGETS
+    <QApplication> <QCheckBox> <QColor> <QComboBox> <QGuiApplication> <QHBoxLayout> <QIcon>
+    <QLabel> <QLineEdit> <QPainter> <QPainterPath> <QPushButton> <QScreen> <QTextStream>
+    <QToolButton> <QVBoxLayout> <QWidget>)
+
+# vesk_build_faster(TARGET [PRECOMPILE header... | PRECOMPILE_FROM other] [UNITY]): gives TARGET
+# precompiled headers of its own or reuses those of OTHER (whose compile flags and definitions
+# TARGET must share: other definitions may be added, none taken away), and with UNITY compiles it
+# as a unity build when VESK_UNITY_BUILD is on. CMAKE_DISABLE_PRECOMPILE_HEADERS=ON turns the
+# precompiled headers off.
+function(vesk_build_faster target)
+    cmake_parse_arguments(ARG "UNITY" "PRECOMPILE_FROM" "PRECOMPILE" ${ARGN})
+    if(ARG_PRECOMPILE)
+        # C++ only: the C files some libraries generate (wayland-scanner's) keep compiling plainly.
+        # <Header> becomes $<$<COMPILE_LANGUAGE:CXX>:<Header$<ANGLE-R>>.
+        list(TRANSFORM ARG_PRECOMPILE REPLACE "^(<.*)>$" "$<$<COMPILE_LANGUAGE:CXX>:\\1$<ANGLE-R>>")
+        target_precompile_headers(${target} PRIVATE ${ARG_PRECOMPILE})
+    elseif(ARG_PRECOMPILE_FROM)
+        target_precompile_headers(${target} REUSE_FROM ${ARG_PRECOMPILE_FROM})
+    endif()
+    if(ARG_UNITY AND VESK_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+            UNITY_BUILD_BATCH_SIZE ${VESK_UNITY_BATCH_SIZE})
+    endif()
+endfunction()

@@ -21,7 +21,7 @@ namespace vesk {
 namespace {
 
 // This file's texts, under the context the catalogue knows them by.
-struct Texts {
+struct PocketSphinxBackendTexts {
     Q_DECLARE_TR_FUNCTIONS(PocketSphinxBackend)
 };
 
@@ -156,7 +156,8 @@ class Recognizer final : public SpeechRecognizer {
         auto task = std::make_shared<Task>();
         if (!files_) {
             handler(SpeechTaskReport::failure(
-                Texts::tr("No offline speech model for %1 is installed.").arg(locale_)));
+                PocketSphinxBackendTexts::tr("No offline speech model for %1 is installed.")
+                    .arg(locale_)));
             return task;
         }
         // Contextual strings and punctuation have no PocketSphinx counterpart: the vocabulary
@@ -164,7 +165,8 @@ class Recognizer final : public SpeechRecognizer {
         PocketSphinxModel* model = &state_->model(locale_, *files_);
         model->enqueue([model, task, path = request.filePath, handler = std::move(handler)] {
             if (task->isCancelled()) {
-                handler(SpeechTaskReport::failure(Texts::tr("Recognition was cancelled.")));
+                handler(SpeechTaskReport::failure(
+                    PocketSphinxBackendTexts::tr("Recognition was cancelled.")));
                 return;
             }
             // The file first: a bad recording is reported without waiting for a model to load.

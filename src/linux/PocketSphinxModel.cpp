@@ -16,7 +16,7 @@ namespace vesk {
 namespace {
 
 // This file's texts, under the context the catalogue knows them by.
-struct Texts {
+struct PocketSphinxModelTexts {
     Q_DECLARE_TR_FUNCTIONS(PocketSphinxModel)
 };
 
@@ -185,7 +185,8 @@ QString PocketSphinxModel::load() {
         }
     }
     if (!decoder_)
-        return Texts::tr("The speech model for %1 could not be loaded.").arg(locale_);
+        return PocketSphinxModelTexts::tr("The speech model for %1 could not be loaded.")
+            .arg(locale_);
     return {};
 }
 

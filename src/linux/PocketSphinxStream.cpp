@@ -11,7 +11,7 @@ namespace vesk {
 
 namespace {
 // This file's texts, under the context the catalogue knows them by.
-struct Texts {
+struct PocketSphinxStreamTexts {
     Q_DECLARE_TR_FUNCTIONS(PocketSphinxStream)
 };
 } // namespace
@@ -111,7 +111,7 @@ void PocketSphinxStream::finish(SpeechReportHandler handler) {
             if (handler)
                 handler(SpeechTaskReport::failure(
                     self->loadError_.isEmpty()
-                        ? Texts::tr(
+                        ? PocketSphinxStreamTexts::tr(
                               "Live recognition fell behind or failed; the recording is used.")
                         : self->loadError_));
             return;

@@ -45,10 +45,10 @@ namespace {
 
 using namespace DesktopPortal;
 
-const QString kInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
-const QString kConnectionName = QStringLiteral("vesk-portal-keys");
+const QString kShortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
+const QString kShortcutsConnectionName = QStringLiteral("vesk-portal-keys");
 // Where the answers to the two requests go.
-const char* const kSessionCreated = SLOT(onSessionCreated(uint, QVariantMap));
+const char* const kShortcutsSessionCreated = SLOT(onSessionCreated(uint, QVariantMap));
 const char* const kShortcutsBound = SLOT(onShortcutsBound(uint, QVariantMap));
 
 QList<PortalShortcut> shortcutList(const QVariant& value) {
@@ -70,11 +70,11 @@ QString refusal(uint response) {
 } // namespace
 
 QDBusConnection PortalKeySource::connectSessionBus() {
-    return QDBusConnection::connectToBus(QDBusConnection::SessionBus, kConnectionName);
+    return QDBusConnection::connectToBus(QDBusConnection::SessionBus, kShortcutsConnectionName);
 }
 
 void PortalKeySource::disconnectSessionBus() {
-    QDBusConnection::disconnectFromBus(kConnectionName);
+    QDBusConnection::disconnectFromBus(kShortcutsConnectionName);
 }
 
 PortalKeySource::PortalKeySource(Scheduler& scheduler, QDBusConnection bus, QObject* parent)
@@ -100,7 +100,8 @@ bool PortalKeySource::probe() {
         return false;
     }
     registerApp();
-    version_ = DesktopPortal::property(bus_, kInterface, QStringLiteral("version")).toUInt();
+    version_ =
+        DesktopPortal::property(bus_, kShortcutsInterface, QStringLiteral("version")).toUInt();
     if (version_ == 0)
         problem_ = QStringLiteral("the desktop offers no GlobalShortcuts portal");
     return version_ > 0;
@@ -144,9 +145,10 @@ void PortalKeySource::stop() {
 void PortalKeySource::subscribe(bool on) {
     const auto link = [this, on](const char* signal, const char* slot) {
         if (on)
-            bus_.connect(kService, kPath, kInterface, QLatin1String(signal), this, slot);
+            bus_.connect(kService, kPath, kShortcutsInterface, QLatin1String(signal), this, slot);
         else
-            bus_.disconnect(kService, kPath, kInterface, QLatin1String(signal), this, slot);
+            bus_.disconnect(kService, kPath, kShortcutsInterface, QLatin1String(signal), this,
+                            slot);
     };
     link("Activated", SLOT(onActivated(QDBusMessage)));
     link("Deactivated", SLOT(onDeactivated(QDBusMessage)));
@@ -226,7 +228,8 @@ void PortalKeySource::request(const QString& method, QList<QVariant> arguments, 
     pendingRequests_.insert(QString::fromLatin1(slot), path);
     options.insert(QStringLiteral("handle_token"), token);
     arguments << options;
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kShortcutsInterface, method);
     call.setArguments(arguments);
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
@@ -273,11 +276,11 @@ void PortalKeySource::createSession() {
     request(QStringLiteral("CreateSession"), {},
             {{QStringLiteral("session_handle_token"), nextToken()},
              {QStringLiteral("shortcuts"), shortcutRequest()}},
-            kSessionCreated);
+            kShortcutsSessionCreated);
 }
 
 void PortalKeySource::onSessionCreated(uint response, const QVariantMap& results) {
-    endRequest(kSessionCreated);
+    endRequest(kShortcutsSessionCreated);
     if (!running_)
         return;
     if (response != 0) {

@@ -25,13 +25,13 @@ namespace {
 
 using namespace DesktopPortal;
 
-const QString kInterface = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
-const QString kConnectionName = QStringLiteral("vesk-portal-remote-desktop");
+const QString kRemoteDesktopInterface = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
+const QString kRemoteDesktopConnectionName = QStringLiteral("vesk-portal-remote-desktop");
 // The device types of SelectDevices and Start's answer.
 constexpr uint kKeyboard = 1;
 // Until the user revokes it: the restore token then stays good across restarts.
 constexpr uint kPersistent = 2;
-const char* const kSessionCreated = SLOT(onSessionCreated(uint, QVariantMap));
+const char* const kRemoteDesktopSessionCreated = SLOT(onSessionCreated(uint, QVariantMap));
 const char* const kDevicesSelected = SLOT(onDevicesSelected(uint, QVariantMap));
 const char* const kStarted = SLOT(onStarted(uint, QVariantMap));
 
@@ -49,7 +49,7 @@ RemoteDesktopKeyboard::~RemoteDesktopKeyboard() {
 }
 
 QDBusConnection RemoteDesktopKeyboard::connectSessionBus() {
-    return QDBusConnection::connectToBus(QDBusConnection::SessionBus, kConnectionName);
+    return QDBusConnection::connectToBus(QDBusConnection::SessionBus, kRemoteDesktopConnectionName);
 }
 
 void RemoteDesktopKeyboard::registerApp() {
@@ -65,12 +65,14 @@ bool RemoteDesktopKeyboard::probe() {
         return false;
     }
     registerApp();
-    version_ = DesktopPortal::property(bus_, kInterface, QStringLiteral("version")).toUInt();
+    version_ =
+        DesktopPortal::property(bus_, kRemoteDesktopInterface, QStringLiteral("version")).toUInt();
     if (version_ == 0) {
         problem_ = QStringLiteral("the desktop offers no RemoteDesktop portal");
         return false;
     }
-    if (!(DesktopPortal::property(bus_, kInterface, QStringLiteral("AvailableDeviceTypes"))
+    if (!(DesktopPortal::property(bus_, kRemoteDesktopInterface,
+                                  QStringLiteral("AvailableDeviceTypes"))
               .toUInt() &
           kKeyboard)) {
         problem_ = QStringLiteral("the desktop's RemoteDesktop portal offers no keyboard");
@@ -120,7 +122,8 @@ void RemoteDesktopKeyboard::request(const QString& method, QList<QVariant> argum
     bus_.connect(kService, pendingPath_, kRequest, QStringLiteral("Response"), this, slot);
     options.insert(QStringLiteral("handle_token"), token);
     arguments << options;
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kRemoteDesktopInterface, method);
     call.setArguments(arguments);
     // The call itself returns at once; Start's answer waits for the dialog.
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kCallTimeoutMs), this);
@@ -175,7 +178,7 @@ void RemoteDesktopKeyboard::open() {
     state_ = State::opening;
     problem_.clear();
     request(QStringLiteral("CreateSession"), {},
-            {{QStringLiteral("session_handle_token"), nextToken()}}, kSessionCreated);
+            {{QStringLiteral("session_handle_token"), nextToken()}}, kRemoteDesktopSessionCreated);
 }
 
 void RemoteDesktopKeyboard::onSessionCreated(uint response, const QVariantMap& results) {
@@ -294,7 +297,7 @@ std::optional<std::vector<uint32_t>> RemoteDesktopKeyboard::keysymsFor(const QSt
 }
 
 bool RemoteDesktopKeyboard::press(uint32_t keysym, bool down) {
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kRemoteDesktopInterface,
                                                        QStringLiteral("NotifyKeyboardKeysym"));
     call << QVariant::fromValue(QDBusObjectPath(session_)) << QVariantMap() << int(keysym)
          << uint(down ? 1 : 0);

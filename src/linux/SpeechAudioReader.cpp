@@ -12,7 +12,7 @@ namespace vesk {
 namespace {
 
 // This file's texts, under the context the catalogue knows them by.
-struct Texts {
+struct SpeechAudioReaderTexts {
     Q_DECLARE_TR_FUNCTIONS(SpeechAudioReader)
 };
 
@@ -25,13 +25,15 @@ SpeechAudioReader::Audio SpeechAudioReader::readMono16k(const QString& path) {
     case AudioFileReader::Failure::none:
         break;
     case AudioFileReader::Failure::cannotOpen:
-        audio.error = Texts::tr("The recording could not be read (%1).").arg(read.detail);
+        audio.error =
+            SpeechAudioReaderTexts::tr("The recording could not be read (%1).").arg(read.detail);
         return audio;
     case AudioFileReader::Failure::corrupt:
-        audio.error = Texts::tr("The recording is damaged (%1).").arg(read.detail);
+        audio.error = SpeechAudioReaderTexts::tr("The recording is damaged (%1).").arg(read.detail);
         return audio;
     case AudioFileReader::Failure::conversion:
-        audio.error = Texts::tr("The recording could not be converted (%1).").arg(read.detail);
+        audio.error = SpeechAudioReaderTexts::tr("The recording could not be converted (%1).")
+                          .arg(read.detail);
         return audio;
     }
     const std::vector<float>& samples = read.samples;

@@ -18,7 +18,7 @@ namespace vesk {
 
 namespace {
 
-constexpr int kColumnWidth = 720;
+constexpr int kDictionaryColumnWidth = 720;
 
 } // namespace
 
@@ -30,7 +30,7 @@ DictionaryPane::DictionaryPane(WordDictionary& dictionary, QWidget* parent)
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(34, 34, 34, 28);
     auto* holder = new QWidget(this);
-    holder->setMaximumWidth(kColumnWidth);
+    holder->setMaximumWidth(kDictionaryColumnWidth);
     outer->addWidget(holder, 1);
     outer->addStretch(0);
     auto* column = new QVBoxLayout(holder);

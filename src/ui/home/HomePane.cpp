@@ -19,8 +19,8 @@ namespace vesk {
 
 namespace {
 
-constexpr int kMargin = 34;
-constexpr int kColumnWidth = 640;
+constexpr int kHomeMargin = 34;
+constexpr int kHomeColumnWidth = 640;
 
 } // namespace
 
@@ -35,9 +35,9 @@ HomePane::HomePane(const Collaborators& with, QWidget* parent) : QScrollArea(par
     auto* page = new QWidget;
     page->setAutoFillBackground(false);
     auto* outer = new QHBoxLayout(page);
-    outer->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    outer->setContentsMargins(kHomeMargin, kHomeMargin, kHomeMargin, kHomeMargin);
     auto* holder = new QWidget(page);
-    holder->setMaximumWidth(kColumnWidth);
+    holder->setMaximumWidth(kHomeColumnWidth);
     outer->addWidget(holder, 1);
     outer->addStretch(0);
     auto* column = new QVBoxLayout(holder);

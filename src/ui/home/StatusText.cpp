@@ -12,7 +12,7 @@ namespace vesk::StatusText {
 namespace {
 
 // This file's texts, under the context the catalogue knows them by.
-struct Texts {
+struct StatusTextTexts {
     Q_DECLARE_TR_FUNCTIONS(vesk::StatusText)
 };
 
@@ -20,7 +20,7 @@ QString languageLine(const Prefs& prefs, bool whisper) {
     const QString localeID = prefs.localeID();
     if (localeID == QLatin1String("mixed")) {
         if (whisper)
-            return Texts::tr("any language");
+            return StatusTextTexts::tr("any language");
         QStringList names;
         for (const QString& id : prefs.mixedIDs())
             names << LocaleNames::displayName(id);
@@ -45,35 +45,37 @@ QString headline(const AppState& state, const Prefs& prefs, const HotKeyCenter* 
             return *missing;
         // The hotkeys are armed only once the walkthrough is done: until then "Ready" would lie.
         if (!prefs.onboardingComplete())
-            return Texts::tr("The walkthrough is not finished.");
+            return StatusTextTexts::tr("The walkthrough is not finished.");
         if (const HoldKey key = HoldKey::of(prefs, keys); key.toggles)
-            return Texts::tr("Ready. Press %1 to start, and again to finish.").arg(key.title);
+            return StatusTextTexts::tr("Ready. Press %1 to start, and again to finish.")
+                .arg(key.title);
         else
-            return Texts::tr("Ready. Hold %1.").arg(key.title);
+            return StatusTextTexts::tr("Ready. Hold %1.").arg(key.title);
     case Phase::arming:
     case Phase::recording:
-        return Texts::tr("Listening…");
+        return StatusTextTexts::tr("Listening…");
     case Phase::processing:
-        return Texts::tr("Writing…");
+        return StatusTextTexts::tr("Writing…");
     case Phase::inserting:
-        return Texts::tr("Inserting…");
+        return StatusTextTexts::tr("Inserting…");
     case Phase::error:
-        return state.lastError().value_or(Texts::tr("Something went wrong."));
+        return state.lastError().value_or(StatusTextTexts::tr("Something went wrong."));
     }
     return QString();
 }
 
 QString detail(const AppState& state, const Prefs& prefs, const HotKeyCenter* keys) {
     if (walkthroughPending(state, prefs))
-        return Texts::tr("Vesk starts listening for %1 once you finish it.")
+        return StatusTextTexts::tr("Vesk starts listening for %1 once you finish it.")
             .arg(HoldKey::of(prefs, keys).title);
     const QString status = state.status();
     if (!status.isEmpty() && status != headline(state, prefs, keys))
         return status;
     const bool whisper = prefs.speechEngine() == SpeechEngine::whisper;
-    const QString engine = whisper ? Texts::tr("Whisper") : Texts::tr("PocketSphinx");
+    const QString engine =
+        whisper ? StatusTextTexts::tr("Whisper") : StatusTextTexts::tr("PocketSphinx");
     return engine + QStringLiteral(" · ") + languageLine(prefs, whisper) + QStringLiteral(" · ") +
-           Texts::tr("Esc cancels");
+           StatusTextTexts::tr("Esc cancels");
 }
 
 } // namespace vesk::StatusText
