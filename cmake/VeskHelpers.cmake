@@ -67,7 +67,9 @@ endfunction()
 # again for every file; a precompiled header parses them once per set of compile flags, and a
 # unity build compiles a library's files a few at a time, so each batch pays for its headers once.
 option(VESK_UNITY_BUILD "Compile each library's files in batches (unity build)" ON)
-set(VESK_UNITY_BATCH_SIZE 8 CACHE STRING "Files per batch of a unity build")
+# Names private to a file (anonymous namespaces, statics, macros) must be unique within its
+# library: -DVESK_UNITY_BATCH_SIZE=0 compiles each library as one file and shows every clash.
+set(VESK_UNITY_BATCH_SIZE 8 CACHE STRING "Files per batch of a unity build (0: one per library)")
 
 # The headers most of the libraries' files include: the standard library, Qt Core, and for the
 # windows Qt Widgets. Only headers every library may use: desktop system headers (X11, GLib...)
