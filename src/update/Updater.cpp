@@ -77,14 +77,15 @@ void Updater::scheduleCheck(Duration delay) {
 void Updater::runCheck(Origin origin) {
     setBusy(true);
     const QPointer<Updater> self(this);
-    collaborators_.executor(
-        [self, origin, source = source_, running = running_, seen = record_.newestFeed()] {
-            auto result = checkForUpdate(source, running, seen);
-            MainThread::post([self, origin, result = std::move(result)]() mutable {
-                if (self)
-                    self->checked(origin, std::move(result));
-            });
+    collaborators_.executor([self, origin, source = source_, running = running_,
+                             seen = record_.newestFeed(), stopping = stopping_] {
+        auto result =
+            checkForUpdate(source, running, seen, [stopping] { return stopping->load(); });
+        MainThread::post([self, origin, result = std::move(result)]() mutable {
+            if (self)
+                self->checked(origin, std::move(result));
         });
+    });
 }
 
 void Updater::checked(Origin origin, download::Result<CheckResult> result) {
