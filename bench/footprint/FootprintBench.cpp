@@ -17,7 +17,6 @@
 #include "VeskControl.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -191,21 +190,13 @@ int main(int argc, char** argv) {
         report("usage: bench_footprint [--dictations N] [--vesk PATH]");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("PIPEMIC") ||
-        !QDBusConnection::sessionBus().isConnected()) {
-        report("bench_footprint: run it inside scripts/test-session");
+    BenchDesktop desktop(QStringLiteral("bench_footprint"), root.path(),
+                         QStringLiteral("footprint"), kSentence);
+    if (!desktop.problem.isEmpty()) {
+        report(desktop.problem);
         return 2;
     }
-    Keyboard keyboard;
-    GtkEntryWindow entry(root.path(), QStringLiteral("footprint"));
-    const std::vector<std::int16_t> samples = speech(root.path(), kSentence);
-    if (!keyboard.isOpen() || !entry.isOpen() || samples.empty() || !writeFreshProfile()) {
-        report("bench_footprint: the desktop is not ready (X display, entry window, flite and "
-               "sox, settings)\n" +
-               entry.process().output());
-        return 2;
-    }
-    keyboard.focus(entry.xid());
+    const std::vector<std::int16_t>& samples = desktop.samples;
     std::printf("vesk: %s\ndictations: %d\n", qPrintable(options->vesk), options->dictations);
 
     // One language, as a fresh profile has it.

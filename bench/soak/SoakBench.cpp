@@ -17,7 +17,6 @@
 #include "VeskControl.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -269,21 +268,12 @@ int main(int argc, char** argv) {
         report("usage: bench_soak [--dictations N] [--warmup W] [--vesk PATH]");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("PIPEMIC") ||
-        !QDBusConnection::sessionBus().isConnected()) {
-        report("bench_soak: run it inside scripts/test-session");
+    BenchDesktop desktop(QStringLiteral("bench_soak"), root.path(), QStringLiteral("soak"),
+                         kSentence);
+    if (!desktop.problem.isEmpty()) {
+        report(desktop.problem);
         return 2;
     }
-    Keyboard keyboard;
-    GtkEntryWindow entry(root.path(), QStringLiteral("soak"));
-    std::vector<std::int16_t> samples = speech(root.path(), kSentence);
-    if (!keyboard.isOpen() || !entry.isOpen() || samples.empty() || !writeFreshProfile()) {
-        report("bench_soak: the desktop is not ready (X display, entry window, flite and sox, "
-               "settings)\n" +
-               entry.process().output());
-        return 2;
-    }
-    keyboard.focus(entry.xid());
 
     Child vesk;
     if (!startArmed(vesk, options->vesk)) {
@@ -296,7 +286,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     report("armed: " + describe(figuresOf(pid)));
 
-    Soak soak(vesk, entry, std::move(samples));
+    Soak soak(vesk, *desktop.entry, std::move(desktop.samples));
     ProcessFigures afterWarmup, end;
     QElapsedTimer timer;
     timer.start();

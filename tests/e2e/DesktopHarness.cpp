@@ -1,5 +1,6 @@
 #include "DesktopHarness.h"
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -223,6 +224,25 @@ bool waitForRecording(int seconds) {
         QThread::msleep(50);
     }
     return false;
+}
+
+BenchDesktop::BenchDesktop(const QString& benchmark, const QString& folder, const QString& title,
+                           const QString& sentence) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("PIPEMIC") ||
+        !QDBusConnection::sessionBus().isConnected()) {
+        problem = benchmark + ": run it inside scripts/test-session";
+        return;
+    }
+    entry.emplace(folder, title);
+    samples = speech(folder, sentence);
+    if (!keyboard.isOpen() || !entry->isOpen() || samples.empty() || !writeFreshProfile()) {
+        problem = benchmark +
+                  ": the desktop is not ready (X display, entry window, flite and sox, "
+                  "settings)\n" +
+                  entry->process().output();
+        return;
+    }
+    keyboard.focus(entry->xid());
 }
 
 void isolateUserFolders(const QString& root) {

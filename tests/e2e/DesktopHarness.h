@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // The two X11 types used here, declared as Xlib declares them: Xlib.h itself defines macros
@@ -106,6 +107,19 @@ void isolateUserFolders(const QString& root);
 bool writeFreshProfile(const QByteArray& languageSettings = "localeID=en-US");
 // Starts `program` (a vesk) and waits until its hotkey is armed.
 bool startArmed(Child& vesk, const QString& program, const QStringList& arguments = {});
+
+// What a benchmark on the test desktop starts from: its keyboard, one GTK entry window (`title`)
+// with the focus, `sentence` spoken as samples, and a fresh profile; made in `folder`.
+struct BenchDesktop {
+    BenchDesktop(const QString& benchmark, const QString& folder, const QString& title,
+                 const QString& sentence);
+    // Why the benchmark cannot run (outside scripts/test-session, or a part of the desktop did
+    // not come up), starting with the benchmark's name; empty when it can.
+    QString problem;
+    Keyboard keyboard;
+    std::optional<GtkEntryWindow> entry;
+    std::vector<std::int16_t> samples;
+};
 
 struct HistoryEntry {
     QString id;
