@@ -223,6 +223,8 @@ int main(int argc, char** argv) {
         afterDictations = settledMemory(pid);
         print("after_dictations_rss_mb", afterDictations.residentMb);
         print("after_dictations_growth_mb", afterDictations.residentMb - idle.residentMb);
+        print("after_dictations_anonymous_mb", afterDictations.anonymousMb);
+        print("after_dictations_file_mapped_mb", afterDictations.fileMb());
         stop(vesk);
     }
 

@@ -182,7 +182,9 @@ class Recognizer final : public SpeechRecognizer {
             // The live stream this file falls back from has let go of the decoder by now; a
             // stream of a later dictation that holds it finishes first.
             model->whenFree([model, samples = std::move(audio.samples), handler] {
-                handler(SpeechTaskReport::finalResult(model->decode(samples)));
+                const std::optional<SpeechRecognitionResult> result = model->decode(samples);
+                handler(result ? SpeechTaskReport::finalResult(*result)
+                               : SpeechTaskReport::failure(model->loadError()));
             });
         });
         return task;

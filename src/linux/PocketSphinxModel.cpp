@@ -1,5 +1,7 @@
 #include "linux/PocketSphinxModel.h"
 
+#include "base/HeapTrim.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -132,6 +134,8 @@ PocketSphinxModel::~PocketSphinxModel() {
     worker_.waitForDone();
     if (decoder_)
         ps_free(decoder_);
+    if (languageModel_)
+        ngram_model_free(languageModel_);
 }
 
 void PocketSphinxModel::enqueue(std::function<void()> job) {
@@ -170,24 +174,27 @@ QString PocketSphinxModel::load() {
         cmd_ln_free_r(config);
     }
     if (decoder_) {
-        ngram_model_t* languageModel = ngram_model_read(
-            ps_get_config(decoder_), QFile::encodeName(files_.languageModel).constData(),
-            NGRAM_AUTO, ps_get_logmath(decoder_));
-        // Each search keeps its own reference to the language model.
-        const bool ready = languageModel && addPronunciations(languageModel) > 0 &&
-                           ps_set_lm(decoder_, kFileSearch, languageModel) == 0 &&
-                           (!hasLiveSearch() || addLiveSearch(languageModel));
-        if (languageModel)
-            ngram_model_free(languageModel);
+        languageModel_ = ngram_model_read(ps_get_config(decoder_),
+                                          QFile::encodeName(files_.languageModel).constData(),
+                                          NGRAM_AUTO, ps_get_logmath(decoder_));
+        // Streams with options of their own get their search now; the recordings' search is
+        // made now only when it is the one search there is.
+        const bool ready = languageModel_ && addPronunciations(languageModel_) > 0 &&
+                           (hasLiveSearch() ? addLiveSearch() : ensureFileSearch());
         if (!ready) {
             ps_free(decoder_);
             decoder_ = nullptr;
+            if (languageModel_)
+                ngram_model_free(languageModel_);
+            languageModel_ = nullptr;
+            hasFileSearch_ = false;
         }
     }
-    if (!decoder_)
-        return PocketSphinxModelTexts::tr("The speech model for %1 could not be loaded.")
-            .arg(locale_);
-    return {};
+    return decoder_ ? QString() : loadError();
+}
+
+QString PocketSphinxModel::loadError() const {
+    return PocketSphinxModelTexts::tr("The speech model for %1 could not be loaded.").arg(locale_);
 }
 
 int PocketSphinxModel::addPronunciations(ngram_model_s* languageModel) {
@@ -225,27 +232,48 @@ bool PocketSphinxModel::hasLiveSearch() const {
     return liveArguments_ && !liveArguments_->isEmpty();
 }
 
-bool PocketSphinxModel::addLiveSearch(ngram_model_s* languageModel) {
+bool PocketSphinxModel::addLiveSearch() {
     // A search takes its options from the decoder's configuration when it is made: the live
     // options are set for that moment, then the defaults come back for anything made later.
     cmd_ln_t* config = ps_get_config(decoder_);
     Arguments live(*liveArguments_);
     if (!live.parseInto(config))
         return false;
-    const bool made = ps_set_lm(decoder_, kLiveSearch, languageModel) == 0;
+    const bool made = ps_set_lm(decoder_, kLiveSearch, languageModel_) == 0;
     live.defaults().parseInto(config);
     return made;
+}
+
+bool PocketSphinxModel::ensureFileSearch() {
+    // Made with the decoder's default options: the live ones are only set while the live
+    // search is made.
+    if (!hasFileSearch_)
+        hasFileSearch_ = ps_set_lm(decoder_, kFileSearch, languageModel_) == 0;
+    return hasFileSearch_;
+}
+
+void PocketSphinxModel::dropFileSearch() {
+    if (!hasFileSearch_ || !hasLiveSearch())
+        return;
+    // The decoder must never be left pointing at a search that is gone.
+    ps_set_search(decoder_, kLiveSearch);
+    ps_unset_search(decoder_, kFileSearch);
+    hasFileSearch_ = false;
+    // Its 30 MB came in many pieces, and the C library would keep them.
+    trimHeap();
 }
 
 void PocketSphinxModel::warmUp() {
     // The decoder adapts to the channel as it hears speech; its very first utterance comes out
     // much worse than the same audio decoded again. A short clip gets that over with now, fed
-    // both ways, so the live search has seen an utterance in pieces too.
+    // the way dictations will feed it: in pieces when streams are live, else whole. The
+    // adaptation belongs to the decoder, so the recordings' search made later starts from it.
     if (warmUpClip_.empty())
         return;
-    decode(warmUpClip_);
-    if (!liveArguments_)
+    if (!liveArguments_) {
+        decode(warmUpClip_);
         return;
+    }
     const LiveHolder holder = newLiveHolder();
     startUtterance(holder);
     for (std::size_t at = 0; at < warmUpClip_.size(); at += kLiveWarmUpPiece) {
@@ -264,16 +292,22 @@ void PocketSphinxModel::whenFree(std::function<void()> job) {
         waiting_.push_back(std::move(job));
 }
 
-SpeechRecognitionResult PocketSphinxModel::decode(const std::vector<std::int16_t>& samples) {
+std::optional<SpeechRecognitionResult>
+PocketSphinxModel::decode(const std::vector<std::int16_t>& samples) {
     Q_ASSERT(holder_ == 0);
     if (!decoder_ || holder_ != 0 || samples.size() < kMinimumSamples)
-        return {};
+        return SpeechRecognitionResult{};
+    if (!ensureFileSearch())
+        return std::nullopt;
     ps_set_search(decoder_, kFileSearch);
     ps_start_utt(decoder_);
     // The whole recording at once lets the decoder normalise over the full utterance.
     ps_process_raw(decoder_, samples.data(), samples.size(), FALSE, TRUE);
     ps_end_utt(decoder_);
-    return collectResult();
+    SpeechRecognitionResult result = collectResult();
+    // After this job has handed the result on; a recording queued meanwhile still finds it.
+    enqueue([this] { dropFileSearch(); });
+    return result;
 }
 
 PocketSphinxModel::LiveHolder PocketSphinxModel::newLiveHolder() {
@@ -285,6 +319,7 @@ void PocketSphinxModel::startUtterance(LiveHolder holder) {
         return;
     if (inUtterance_)
         ps_end_utt(decoder_); // a stream that vanished without letting go
+    dropFileSearch();         // made for a recording that never came
     holder_ = holder;
     ps_set_search(decoder_, hasLiveSearch() ? kLiveSearch : kFileSearch);
     ps_start_utt(decoder_);
@@ -322,6 +357,11 @@ void PocketSphinxModel::release(LiveHolder holder) {
     // The recordings that waited go first, before any stream that began after them.
     for (std::function<void()>& job : std::exchange(waiting_, {}))
         worker_.start(std::move(job), 1);
+}
+
+void PocketSphinxModel::prepareForRecording() {
+    if (decoder_ && holder_ == 0)
+        ensureFileSearch();
 }
 
 bool PocketSphinxModel::waitUntilIdle(int timeoutMs) {

@@ -36,12 +36,15 @@ struct PocketSphinxModelFiles {
 //
 // Whole recordings and live streams share the decoder: its acoustic model, pronunciations and
 // language model are in memory once, and each way of feeding has its own search over them (a
-// search is a third of a language's memory): one with the decoder's default options for
-// recordings, and one made with the live options for streams. A live utterance holds the decoder
-// from startUtterance() until endUtterance() or release(); a recording that comes meanwhile waits
-// for it (whenFree), so the two never use the decoder at once. They also share the decoder's
-// adaptation to the speaker's channel: a recording decoded after streams starts from what they
-// heard, which can change a word or two against a decoder of its own.
+// search costs about 30 MB for English): one with the decoder's default options for recordings,
+// and one made with the live options for streams. Recordings are decoded only when a live stream
+// was given up, so while streams have a search of their own the recordings' search is made for a
+// recording and dropped after it: waiting in the tray, a language keeps one search. A live
+// utterance holds the decoder from startUtterance() until endUtterance() or release(); a
+// recording that comes meanwhile waits for it (whenFree), so the two never use the decoder at
+// once. They also share the decoder's adaptation to the speaker's channel: a recording decoded
+// after streams starts from what they heard, which can change a word or two against a decoder of
+// its own.
 class PocketSphinxModel {
   public:
     // A live stream's claim on the decoder.
@@ -69,8 +72,10 @@ class PocketSphinxModel {
     // next job once the holder lets go.
     void whenFree(std::function<void()> job);
     // Worker thread only, after ensureLoaded() and with the decoder free: decodes 16 kHz mono
-    // audio as one utterance.
-    SpeechRecognitionResult decode(const std::vector<std::int16_t>& samples);
+    // audio as one utterance. Absent when the recordings' search could not be made.
+    std::optional<SpeechRecognitionResult> decode(const std::vector<std::int16_t>& samples);
+    // The sentence for a model that cannot be loaded.
+    QString loadError() const;
 
     // Any thread: a claim for one live stream, never handed out twice.
     LiveHolder newLiveHolder();
@@ -83,6 +88,10 @@ class PocketSphinxModel {
     SpeechRecognitionResult endUtterance(LiveHolder holder);
     // Lets go of the decoder without a result (the stream was cancelled or dropped).
     void release(LiveHolder holder);
+    // Worker thread only: makes the recordings' search ahead of a recording that is coming (a
+    // stream was given up while the user still speaks), so that it is not made after the
+    // release. The next live utterance drops it again when no recording came.
+    void prepareForRecording();
 
     // Waits until the worker has run every queued job; false when `timeoutMs` passed first.
     // Recordings waiting for a live utterance to let go are queued only once it does.
@@ -96,7 +105,11 @@ class PocketSphinxModel {
     // Adds the dictionary's pronunciations of the words `languageModel` knows; how many.
     int addPronunciations(ngram_model_s* languageModel);
     bool hasLiveSearch() const;
-    bool addLiveSearch(ngram_model_s* languageModel);
+    bool addLiveSearch();
+    // The recordings' search, made unless it is there; false when it cannot be made.
+    bool ensureFileSearch();
+    // Drops the recordings' search when streams have their own and no recording needs it.
+    void dropFileSearch();
     void warmUp();
     SpeechRecognitionResult collectResult();
 
@@ -105,6 +118,9 @@ class PocketSphinxModel {
     const std::vector<std::int16_t> warmUpClip_;
     const std::optional<QStringList> liveArguments_;
     ps_decoder_s* decoder_ = nullptr;
+    // The decoder's language model, kept to make the recordings' search again.
+    ngram_model_s* languageModel_ = nullptr;
+    bool hasFileSearch_ = false;
     // Worker thread only: the live stream whose utterance is open (0: none), the recordings
     // waiting for it, and the samples its utterance has had.
     LiveHolder holder_ = 0;

@@ -51,16 +51,20 @@ void PocketSphinxStream::append(std::span<const std::int16_t> samples, AudioForm
         return;
     const double seconds =
         static_cast<double>(samples.size()) / format.channels / format.sampleRate;
+    bool fellBehind = false;
     {
         std::lock_guard lock(mutex_);
         if (ended_ || failed_)
             return;
         backlogSeconds_ += seconds;
-        if (backlogSeconds_ > maximumBacklogSeconds_) {
-            // Decoding fell behind the speaker: stop adding work; the file takes over.
+        // Decoding fell behind the speaker: stop adding work; the file takes over.
+        fellBehind = backlogSeconds_ > maximumBacklogSeconds_;
+        if (fellBehind)
             failed_ = true;
-            return;
-        }
+    }
+    if (fellBehind) {
+        giveUp();
+        return;
     }
     // The capture thread only copies the buffer; the worker does the rest.
     model_.enqueue([self = shared_from_this(),
@@ -133,6 +137,17 @@ void PocketSphinxStream::cancel() {
     if (cancelled_.exchange(true))
         return;
     model_.enqueue([self = shared_from_this()] { self->close(); });
+}
+
+void PocketSphinxStream::giveUp() {
+    // The recording will be decoded from its file after the release: the decoder lets go of
+    // this utterance now and readies the recordings' search while the user still speaks.
+    model_.enqueue([self = shared_from_this()] {
+        if (self->cancelled_ || !std::exchange(self->started_, false))
+            return;
+        self->model_.release(self->holder_);
+        self->model_.prepareForRecording();
+    });
 }
 
 void PocketSphinxStream::fail() {

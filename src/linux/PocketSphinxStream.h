@@ -35,6 +35,9 @@ class PocketSphinxStream final : public SpeechStream,
 
   private:
     void fail();
+    // The stream fell behind: lets go of the decoder early (worker) so it can ready the file's
+    // way while the user still speaks.
+    void giveUp();
     // Worker thread: ends an utterance this stream left open.
     void close();
 
