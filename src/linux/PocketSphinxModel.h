@@ -37,9 +37,10 @@ struct PocketSphinxModelFiles {
 // Whole recordings and live streams share the decoder: its acoustic model, pronunciations and
 // language model are in memory once, and each way of feeding has its own search over them (a
 // search costs about 30 MB for English): one with the decoder's default options for recordings,
-// and one made with the live options for streams. Recordings are decoded only when a live stream
-// was given up, so while streams have a search of their own the recordings' search is made for a
-// recording and dropped after it: waiting in the tray, a language keeps one search. A live
+// and one made with the live options for streams. A dictation's recording is decoded only when
+// no live stream could do it (it fell behind or failed), so while streams have a search of their
+// own the recordings' search is made for a recording and dropped after it: waiting in the tray,
+// a language keeps one search. A live
 // utterance holds the decoder from startUtterance() until endUtterance() or release(); a
 // recording that comes meanwhile waits for it (whenFree), so the two never use the decoder at
 // once. They also share the decoder's adaptation to the speaker's channel: a recording decoded
@@ -108,7 +109,8 @@ class PocketSphinxModel {
     bool addLiveSearch();
     // The recordings' search, made unless it is there; false when it cannot be made.
     bool ensureFileSearch();
-    // Drops the recordings' search when streams have their own and no recording needs it.
+    // Drops the recordings' search when streams have one of their own; called where no recording
+    // is being decoded.
     void dropFileSearch();
     void warmUp();
     SpeechRecognitionResult collectResult();
