@@ -40,8 +40,9 @@ struct PocketSphinxModelFiles {
 // and one made with the live options for streams. A dictation's recording is decoded only when
 // no live stream could do it (it fell behind or failed), so while streams have a search of their
 // own the recordings' search is made for a recording and dropped after it: waiting in the tray,
-// a language keeps one search. A live
-// utterance holds the decoder from startUtterance() until endUtterance() or release(); a
+// a language keeps one search.
+//
+// A live utterance holds the decoder from startUtterance() until endUtterance() or release(); a
 // recording that comes meanwhile waits for it (whenFree), so the two never use the decoder at
 // once. They also share the decoder's adaptation to the speaker's channel: a recording decoded
 // after streams starts from what they heard, which can change a word or two against a decoder of
