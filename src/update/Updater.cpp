@@ -111,7 +111,7 @@ void Updater::checked(Origin origin, download::Result<CheckResult> result) {
     qCInfo(updates).noquote() << "Vesk" << release->versionText() << "is available";
     if (origin == Origin::user) {
         setBusy(false);
-        offer(*release);
+        offer(*release, stagedPackage(*release).has_value());
         return;
     }
     // Found by a scheduled check: the tray marks it, no window opens.
@@ -123,12 +123,11 @@ void Updater::checked(Origin origin, download::Result<CheckResult> result) {
     setBusy(false);
 }
 
-void Updater::offer(const Release& release) {
+void Updater::offer(const Release& release, bool staged) {
     // The user is looking at the update now: the tray's mark has done its work.
     setWaiting(std::nullopt);
     const QPointer<Updater> self(this);
-    collaborators_.presenter.offer(release.versionText(), release.notes,
-                                   stagedPackage(release).has_value(),
+    collaborators_.presenter.offer(release.versionText(), release.notes, staged,
                                    [self, release](bool install) {
                                        if (!self || !install)
                                            return;
@@ -208,7 +207,7 @@ void Updater::offerStaged() {
         std::filesystem::remove(packagePath(packageFolder_, staged->version), ignored);
         return;
     }
-    offer(release);
+    offer(release, true);
 }
 
 std::optional<std::filesystem::path> Updater::stagedPackage(const Release& release) const {

@@ -64,7 +64,8 @@ class Updater final : public UpdateStatus {
     void scheduleCheck(Duration delay);
     void runCheck(Origin origin);
     void checked(Origin origin, download::Result<CheckResult> result);
-    void offer(const Release& release);
+    // `staged`: its package is downloaded and verified already (the caller has just checked).
+    void offer(const Release& release, bool staged);
     void fetchPackage(const Release& release, Origin origin);
     void fetched(const Release& release, Origin origin,
                  download::Result<std::filesystem::path> package);
