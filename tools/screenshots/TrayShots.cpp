@@ -8,6 +8,7 @@
 #include "ui/tray/StatusMenuActions.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QPainter>
 
 namespace vesk {
@@ -60,6 +61,12 @@ QImage glyphStrip(const QColor& panel) {
     return image;
 }
 
+// A menu opens at its full size hint; adjustSize() would hold a window to two thirds of the small
+// offscreen screen and cut off the Spanish shortcut column.
+void sizeAsOpened(QMenu& menu) {
+    menu.resize(menu.sizeHint());
+}
+
 } // namespace
 
 // The tray glyph in every tint on a light and a dark panel, and the menu as it opens.
@@ -73,7 +80,7 @@ void renderTrayShots(ShotWriter& writer) {
         ShotWorld world;
         StatusItemController item(*world.state, *world.prefs, hub, world.updates, actions);
         emit item.menu().aboutToShow();
-        item.menu().adjustSize();
+        sizeAsOpened(item.menu());
         writer.write("tray-menu", item.menu());
     }
     {
@@ -84,7 +91,7 @@ void renderTrayShots(ShotWriter& writer) {
         world.updates.set(true, QStringLiteral("0.2.0"));
         StatusItemController item(*world.state, *world.prefs, hub, world.updates, actions);
         emit item.menu().aboutToShow();
-        item.menu().adjustSize();
+        sizeAsOpened(item.menu());
         writer.write("tray-menu-pinned-update", item.menu());
     }
 }
