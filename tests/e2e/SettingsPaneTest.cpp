@@ -1,9 +1,11 @@
 // The Settings pane of the real vesk on the test desktop, driven only through the accessibility
 // bus as a screen reader user's tools drive it: a control of each section changes Vesk.conf at
 // once, "Launch at login" writes and removes the autostart entry, what cannot be used says so,
-// and choosing another Whisper model while one is loaded unloads it. Needs scripts/test-session;
+// choosing another Whisper model while one is loaded unloads it, and an update found by "Check now"
+// is offered in a window whose answers are read and pressed there too. Needs scripts/test-session;
 // fails without it.
 #include "VeskDesktop.h"
+#include "fakes/ReleaseServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +30,13 @@ class SettingsPaneTest : public VeskTest {
         if (!driver.waitForFinished(30000))
             return "the driver did not finish";
         return QString::fromUtf8(driver.readAllStandardOutput()).trimmed().toStdString();
+    }
+
+    // Starting vesk again brings the running one's Hub forward, on the section last shown.
+    static void openHub() {
+        QProcess second;
+        second.start(VESK_BINARY, {});
+        ASSERT_TRUE(second.waitForFinished(15000));
     }
 
     static QString configFolder() { return qEnvironmentVariable("XDG_CONFIG_HOME"); }
@@ -59,10 +68,7 @@ TEST_F(SettingsPaneTest, EveryControlWritesItsSettingThroughTheAccessibilityBus)
     holdAndSpeak();
     ASSERT_FALSE(dictationLine().isEmpty()) << vesk.output().toStdString();
 
-    // Starting vesk again brings the running one's Hub forward, on Settings.
-    QProcess second;
-    second.start(VESK_BINARY, {});
-    ASSERT_TRUE(second.waitForFinished(15000));
+    openHub();
     std::string answer;
     ASSERT_TRUE(eventually(
         [&] { return (answer = control("state", "Hold to talk")).rfind("no ", 0) != 0; }, 20))
@@ -124,6 +130,50 @@ TEST_F(SettingsPaneTest, EveryControlWritesItsSettingThroughTheAccessibilityBus)
     EXPECT_EQ(control("radio button", "Dictionary"), "checked"); // toggling it again keeps it
     answer = control("state", "Settings");
     EXPECT_EQ(answer.find("checked"), std::string::npos) << answer;
+}
+
+// Sets an environment variable for vesk while the test runs.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, const QByteArray& value)
+        : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
+        qputenv(name, value);
+    }
+    ~ScopedVariable() { had_ ? qputenv(name_, old_) : qunsetenv(name_); }
+
+  private:
+    const char* name_;
+    QByteArray old_;
+    bool had_;
+};
+
+TEST_F(SettingsPaneTest, AnUpdateFoundByCheckNowIsOfferedAndPutOffThroughTheAccessibilityBus) {
+    vesk::ReleaseServer server;
+    server.publish({{.version = "9.2.0"}});
+    const ScopedVariable feed("VESK_UPDATE_FEED", QByteArray::fromStdString(server.feedUrl()));
+    const ScopedVariable key("VESK_UPDATE_PUBLIC_KEY",
+                             QByteArray::fromStdString(vesk::ReleaseServer::publicKey()));
+    ASSERT_TRUE(addSettings("hubSection=settings\ncheckUpdatesAutomatically=false\n"));
+    startVesk();
+    openHub();
+    std::string answer;
+    ASSERT_TRUE(eventually(
+        [&] { return (answer = control("state", "Check now")).rfind("no ", 0) != 0; }, 20))
+        << answer;
+
+    EXPECT_EQ(control("push button", "Check now"), "pressed");
+    // The offer comes in a window of its own, its answers named as they read.
+    ASSERT_TRUE(eventually(
+        [&] { return (answer = control("state", "Install")).find("showing") != std::string::npos; },
+        20))
+        << answer << "\n"
+        << vesk.output().toStdString();
+    EXPECT_EQ(control("push button", "Later"), "pressed");
+    EXPECT_TRUE(eventually([&] { return control("state", "Install").rfind("no ", 0) == 0; }));
+    // Put off, nothing was downloaded.
+    EXPECT_TRUE(QDir(qEnvironmentVariable("XDG_CACHE_HOME") + "/Vesk/updates")
+                    .entryList(QDir::Files)
+                    .isEmpty());
 }
 
 } // namespace
