@@ -39,7 +39,11 @@ class PocketSphinxBackend final : public SpeechBackend {
         // streams share the recordings' search (about 30 MB less per language).
         QStringList liveDecoderArguments = defaultLiveDecoderArguments();
         // Audio allowed to wait for a live decoder before it gives up and the file takes over.
-        double maximumLiveBacklogSeconds = 1.5;
+        // A stream that is behind catches up at several seconds of audio per second, always
+        // sooner than the whole file could be decoded again, so this bounds the memory that a
+        // hopelessly slow decoder would pile up, not the user's wait: audio arrives in bursts,
+        // and the decoder may still be loading or busy with an earlier recording when it starts.
+        double maximumLiveBacklogSeconds = 30;
     };
     static QStringList defaultLiveDecoderArguments();
 

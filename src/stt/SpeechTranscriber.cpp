@@ -199,12 +199,13 @@ void SpeechTranscriber::runTranscribe(const QString& filePath, ResultCompletion 
             const QString raw = std::get<QString>(outcome);
             self->cleanAndDeliver(
                 raw, entries, removeFillers, CleanLanguage::both,
-                [raw](QString cleaned) {
+                [raw, way = self->recognizer_.lastWay()](QString cleaned) {
                     TranscriptResult result;
                     result.insertedText = std::move(cleaned);
                     result.rawModelText = raw;
                     result.mode = OutputMode::transcribe();
                     result.modelName = kSystemModelName;
+                    result.recognisedBy = way;
                     return result;
                 },
                 completion);
