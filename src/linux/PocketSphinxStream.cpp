@@ -32,8 +32,8 @@ PocketSphinxStream::~PocketSphinxStream() {
     }
 }
 
-void PocketSphinxStream::begin() {
-    model_.enqueue([self = shared_from_this()] {
+void PocketSphinxStream::begin(const QStringList& words) {
+    model_.enqueue([self = shared_from_this(), words] {
         if (self->cancelled_ || self->failed_)
             return;
         self->loadError_ = self->model_.ensureLoaded();
@@ -41,7 +41,7 @@ void PocketSphinxStream::begin() {
             self->fail(QStringLiteral("the speech model could not be loaded"));
             return;
         }
-        self->model_.startUtterance(self->holder_);
+        self->model_.startUtterance(self->holder_, words);
         self->started_ = true;
     });
 }

@@ -25,8 +25,9 @@ class PocketSphinxStream final : public SpeechStream,
                        std::shared_ptr<std::atomic<int>> openStreams);
     ~PocketSphinxStream() override;
 
-    // Queues the start of the utterance (loading the decoder if needed); called once.
-    void begin();
+    // Queues the start of the utterance (loading the decoder if needed), favouring the user's
+    // `words` (see PocketSphinxModel::useWords); called once.
+    void begin(const QStringList& words = {});
 
     void append(std::span<const std::int16_t> samples, AudioFormat format) override;
     void finish(SpeechReportHandler handler) override;
