@@ -44,6 +44,10 @@ struct PocketSphinxModelFiles {
 // own the recordings' search is made for a recording and dropped after it: waiting in the tray,
 // a language keeps one search.
 //
+// The user's words (the dictionary's) are favoured through a small model of their own that both
+// searches interpolate with the language's; a word the dictionary lacks is added with a
+// pronunciation from flite. The searches are made again when the words change.
+//
 // A live utterance holds the decoder from startUtterance() until endUtterance() or release(); a
 // recording that comes meanwhile waits for it (whenFree), so the two never use the decoder at
 // once. They also share the decoder's adaptation to the speaker's channel: a recording decoded
