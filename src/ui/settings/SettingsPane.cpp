@@ -10,6 +10,7 @@
 #include "ui/settings/SettingsSection.h"
 #include "ui/settings/UpdateSettings.h"
 #include "ui/style/Style.h"
+#include "ui/style/WheelGuard.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -110,6 +111,8 @@ SettingsPane::SettingsPane(const Collaborators& with, QWidget* parent) : QScroll
     column->addStretch();
     ChoicePicker::alignLabels(column_->findChildren<ChoicePicker*>());
     setWidget(page);
+    // Scrolling the page never changes a picker that passes under the pointer.
+    WheelGuard::install(this);
 }
 
 SettingsSection* SettingsPane::addSection(const QString& title) {
