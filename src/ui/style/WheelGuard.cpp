@@ -33,7 +33,8 @@ void WheelGuard::install(QWidget* page) {
 bool WheelGuard::changesAValue(const QObject* widget) {
     if (qobject_cast<const QScrollBar*>(widget))
         return false;
-    return qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+    return qobject_cast<const QComboBox*>(widget) ||
+           qobject_cast<const QAbstractSpinBox*>(widget) ||
            qobject_cast<const QAbstractSlider*>(widget);
 }
 

@@ -83,7 +83,9 @@ class SettingsWheelTest : public ::testing::Test {
                     return new OutputSettings(*prefs, translator, jobs.executor(), parent);
                 },
             .whisperCard =
-                [this](QWidget* parent) { return new WhisperCard(*prefs, *whisper, false, parent); },
+                [this](QWidget* parent) {
+                    return new WhisperCard(*prefs, *whisper, false, parent);
+                },
             .microphone =
                 [this](QWidget* parent) {
                     return new MicrophoneSettings(
@@ -175,8 +177,8 @@ TEST_F(SettingsWheelTest, ScrollingOverEveryPickerScrollsThePageAndLeavesTheSett
         pane->ensureWidgetVisible(control, 0, 80);
         QTest::qWait(20);
         const QPoint over = centre(control);
-        scrolled += wheel(over, scrollBar()->value() < scrollBar()->maximum() ? kWheelDown
-                                                                              : kWheelUp);
+        scrolled +=
+            wheel(over, scrollBar()->value() < scrollBar()->maximum() ? kWheelDown : kWheelUp);
         scrolled += wheel(over, kWheelUp);
         EXPECT_FALSE(control->hasFocus());
     }
