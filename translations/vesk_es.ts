@@ -220,10 +220,6 @@
         <translation>Micrófono permitido.</translation>
     </message>
     <message>
-        <source>Speech Recognition granted.</source>
-        <translation>Reconocimiento de voz permitido.</translation>
-    </message>
-    <message>
         <source>Accessibility granted.</source>
         <translation>Accesibilidad permitida.</translation>
     </message>
@@ -250,6 +246,28 @@
     <message>
         <source>Done</source>
         <translation>Listo</translation>
+    </message>
+    <message>
+        <source>Welcome</source>
+        <translation>Bienvenida</translation>
+    </message>
+    <message>
+        <source>Microphone found: %1.</source>
+        <extracomment>%1: the description of the input, as the sound server has it.</extracomment>
+        <translation>Micrófono encontrado: %1.</translation>
+    </message>
+    <message>
+        <source>Speech recognition found: PocketSphinx.</source>
+        <translation>Reconocimiento de voz encontrado: PocketSphinx.</translation>
+    </message>
+    <message>
+        <source>Speech recognition found: PocketSphinx, with no language installed yet.</source>
+        <translation>Reconocimiento de voz encontrado: PocketSphinx, aún sin ningún idioma instalado.</translation>
+    </message>
+    <message>
+        <source>Speech recognition found: PocketSphinx, in %1.</source>
+        <extracomment>%1: the languages, such as &quot;English (United States) and Spanish (Spain)&quot;.</extracomment>
+        <translation>Reconocimiento de voz encontrado: PocketSphinx, en %1.</translation>
     </message>
 </context>
 <context>
@@ -1146,6 +1164,22 @@
     <message>
         <source>Vesk starts listening for %1 once you finish it.</source>
         <translation>Vesk empezará a escuchar %1 cuando la termines.</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::StepDots</name>
+    <message>
+        <source>Step %1 of %2: %3</source>
+        <extracomment>A dot under the walkthrough: %1 its place, %2 how many there are, %3 the step&apos;s name.</extracomment>
+        <translation>Paso %1 de %2: %3</translation>
+    </message>
+    <message>
+        <source>The current step</source>
+        <translation>El paso actual</translation>
+    </message>
+    <message>
+        <source>Step %1 of %2</source>
+        <translation>Paso %1 de %2</translation>
     </message>
 </context>
 <context>

@@ -29,6 +29,7 @@ void renderOnboardingShots(ShotWriter& writer) {
         .watch = *world.watch,
         .hub = hub,
         .armHotKeys = [] {},
+        .microphoneName = [] { return QStringLiteral("Built-in Audio Analog Stereo"); },
     });
     world.grant(false, true, false);
     window.present();

@@ -160,6 +160,21 @@ TEST_F(StatusItemTest, ItemsOpenTheHubPasteToggleTheBarAndQuit) {
     EXPECT_EQ(actions.calls, QStringList({"paste", "quit"}));
 }
 
+// Without a tray the bar stays up: its menu says so, whatever was chosen, and follows the choice
+// again once the tray is back.
+TEST_F(StatusItemTest, ShowBarIsCheckedAndFixedWhileTheBarIsKeptShown) {
+    item->setBarKeptShown(true);
+    EXPECT_TRUE(openMenu().contains("(off) [x] Show bar"));
+    EXPECT_FALSE(prefs->showBarAlways());
+
+    item->setBarKeptShown(false);
+    EXPECT_TRUE(openMenu().contains("Show bar"));
+    prefs->setShowBarAlways(true);
+    item->setBarKeptShown(true);
+    item->setBarKeptShown(false);
+    EXPECT_TRUE(openMenu().contains("[x] Show bar"));
+}
+
 TEST_F(StatusItemTest, WaitingUpdateBadgesTheGlyphAndRetitlesTheCommand) {
     updates.set(true, QStringLiteral("1.4.0"));
     EXPECT_TRUE(item->badge());
