@@ -461,7 +461,7 @@
     <name>VeskSpeechError</name>
     <message>
         <source>Can&apos;t write %1 on this computer.</source>
-        <extracomment>%1: the language&apos;s own name, such as Français.</extracomment>
+        <extracomment>%1: the language&apos;s name, such as French.</extracomment>
         <translation>No se puede escribir en %1 en este equipo.</translation>
     </message>
     <message>
@@ -802,12 +802,12 @@
         <translation>A un idioma le falta su modelo sin conexión</translation>
     </message>
     <message>
-        <source>The system has no offline speech model for %1. Put a PocketSphinx model for it in Vesk&apos;s speech-models folder, as “Adding languages” in the README explains. Vesk will pick it up on its own.</source>
-        <translation>El sistema no tiene ningún modelo de voz sin conexión para %1. Pon un modelo de PocketSphinx para ese idioma en la carpeta speech-models de Vesk, como explica «Adding languages» en el README. Vesk lo detectará por su cuenta.</translation>
-    </message>
-    <message>
         <source>Checking…</source>
         <translation>Comprobando…</translation>
+    </message>
+    <message>
+        <source>The system has no offline speech model for %1. Put a PocketSphinx model for it (its acoustic model folder, a .dict dictionary and a .lm.bin language model) in a folder named after the language, such as es-ES, in Vesk&apos;s speech-models folder. Vesk will pick it up on its own.</source>
+        <translation>El sistema no tiene ningún modelo de voz sin conexión para %1. Pon un modelo de PocketSphinx para ese idioma (su carpeta del modelo acústico, un diccionario .dict y un modelo de lenguaje .lm.bin) en una carpeta con el nombre del idioma, como es-ES, dentro de la carpeta speech-models de Vesk. Vesk lo detectará por su cuenta.</translation>
     </message>
 </context>
 <context>
@@ -991,10 +991,6 @@
         <translation>Dejar que el reconocedor ponga su propia puntuación</translation>
     </message>
     <message>
-        <source>Spoken punctuation always works: say “coma”, “punto”, “new line”.</source>
-        <translation>La puntuación dictada siempre funciona: di «coma», «punto», «new line».</translation>
-    </message>
-    <message>
         <source>Insertion</source>
         <translation>Inserción</translation>
     </message>
@@ -1025,6 +1021,11 @@
     <message>
         <source>Updates</source>
         <translation>Actualizaciones</translation>
+    </message>
+    <message>
+        <source>Spoken punctuation always works: say “comma”, “period”, “new line”.</source>
+        <extracomment>The words quoted are commands the text cleaner knows in the language of the translation (Spanish: coma, punto, nueva línea).</extracomment>
+        <translation>La puntuación dictada siempre funciona: di «coma», «punto», «nueva línea».</translation>
     </message>
 </context>
 <context>

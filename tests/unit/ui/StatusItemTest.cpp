@@ -115,17 +115,17 @@ TEST_F(StatusItemTest, MissingPermissionWhileIdleTurnsTheGlyphRedAtTheNextRefres
 TEST_F(StatusItemTest, MenuListsItsItemsInOrderWithTitlesChecksAndStatesSetOnOpening) {
     EXPECT_EQ(openMenu(), QStringList({"Open Hub", "Paste last transcript", "Show bar", "--",
                                        "Dictionary…", "Settings…", "--", "(off) Double-hold writes",
-                                       "[x] Follow Settings", "Español (ES)", "English (EN)", "--",
+                                       "[x] Follow Settings", "Spanish (ES)", "English (EN)", "--",
                                        "(off) Check for Updates…", "--", "Quit Vesk"}));
 }
 
 TEST_F(StatusItemTest, PinnedLanguageAndAlwaysShownBarAreCheckedWhenTheMenuOpensAgain) {
     updates.set(true, std::nullopt);
-    choose("Español (ES)");
+    choose("Spanish (ES)");
     EXPECT_EQ(state->sessionPin(), QStringLiteral("es"));
     prefs->setShowBarAlways(true);
     QStringList shown = openMenu();
-    EXPECT_TRUE(shown.contains("[x] Español (ES)"));
+    EXPECT_TRUE(shown.contains("[x] Spanish (ES)"));
     EXPECT_TRUE(shown.contains("Follow Settings"));
     EXPECT_TRUE(shown.contains("[x] Show bar"));
     EXPECT_TRUE(shown.contains("Check for Updates…"));
