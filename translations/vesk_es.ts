@@ -806,8 +806,9 @@
         <translation>Comprobando…</translation>
     </message>
     <message>
-        <source>The system has no offline speech model for %1. Put a PocketSphinx model for it (its acoustic model folder, a .dict dictionary and a .lm.bin language model) in a folder named after the language, such as es-ES, in Vesk&apos;s speech-models folder. Vesk will pick it up on its own.</source>
-        <translation>El sistema no tiene ningún modelo de voz sin conexión para %1. Pon un modelo de PocketSphinx para ese idioma (su carpeta del modelo acústico, un diccionario .dict y un modelo de lenguaje .lm.bin) en una carpeta con el nombre del idioma, como es-ES, dentro de la carpeta speech-models de Vesk. Vesk lo detectará por su cuenta.</translation>
+        <source>The system has no offline speech model for %1. Put a PocketSphinx model for it (its acoustic model folder, a .dict dictionary and a .lm.bin language model) in a folder named after the language, such as %2, in Vesk&apos;s speech-models folder. Vesk will pick it up on its own.</source>
+        <extracomment>%1: the languages&apos; names; %2: the identifier of the first, such as de-DE.</extracomment>
+        <translation>El sistema no tiene ningún modelo de voz sin conexión para %1. Pon un modelo de PocketSphinx para ese idioma (su carpeta del modelo acústico, un diccionario .dict y un modelo de lenguaje .lm.bin) en una carpeta con el nombre del idioma, como %2, dentro de la carpeta speech-models de Vesk. Vesk lo detectará por su cuenta.</translation>
     </message>
 </context>
 <context>

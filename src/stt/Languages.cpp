@@ -75,9 +75,8 @@ QString nameInText(const QString& code) {
 }
 
 QString displayName(const QString& code) {
-    const QString name = nameInText(code);
-    // ICU writes Spanish language names in lower case, as they stand inside a sentence.
-    return name.left(1).toUpper() + name.mid(1);
+    const QString name = LocaleNames::listName(code);
+    return name == code ? code.toUpper() : name;
 }
 
 } // namespace vesk::Languages

@@ -109,12 +109,14 @@ TEST_F(UiLanguageTest, LanguageNamesAndSpokenCommandsFollowTheLanguageOfTheTexts
     const struct {
         const char* locale;
         CleanLanguage cleaner;
-        QStringList names; // of es, en, pt, de; then "en" inside a sentence
+        QStringList names; // of es, en, pt, de; "en" inside a sentence; en-US in a list
     } cases[] = {
         {"en_US",
          CleanLanguage::english,
-         {"Spanish", "English", "Portuguese", "German", "English"}},
-        {"es_CO", CleanLanguage::spanish, {"Español", "Inglés", "Portugués", "Alemán", "inglés"}},
+         {"Spanish", "English", "Portuguese", "German", "English", "English (United States)"}},
+        {"es_CO",
+         CleanLanguage::spanish,
+         {"Español", "Inglés", "Portugués", "Alemán", "inglés", "Inglés (Estados Unidos)"}},
     };
     UiLanguage language;
     for (const auto& [locale, cleaner, names] : cases) {
@@ -122,7 +124,7 @@ TEST_F(UiLanguageTest, LanguageNamesAndSpokenCommandsFollowTheLanguageOfTheTexts
         language.choose(QLocale(QString::fromLatin1(locale)));
         EXPECT_EQ(QStringList({Languages::displayName("es"), Languages::displayName("en"),
                                Languages::displayName("pt"), Languages::displayName("de"),
-                               Languages::nameInText("en")})
+                               Languages::nameInText("en"), LocaleNames::listName("en-US")})
                       .join(" | ")
                       .toStdString(),
                   names.join(" | ").toStdString());
