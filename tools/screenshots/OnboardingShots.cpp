@@ -44,13 +44,14 @@ void renderOnboardingShots(ShotWriter& writer) {
     shoot(1, QStringLiteral("onboarding-1-granted"));
     shoot(3, QStringLiteral("onboarding-3-granted"));
     // A first dictation in the language of the pass.
-    window.tryItField()->setPlainText(
-        writer.language() == QLatin1String("es")
-            ? QStringLiteral("Hola desde mi primer dictado. Llegó justo aquí.")
-            : QStringLiteral("Hello from my first dictation. It landed right here."));
-    // The status line of a dictation written there, in the language of the pass.
-    world.state->setStatus(
-        InsertMethods::status(InsertMethod::accessibility, 52, QStringLiteral("Vesk")));
+    const QString dictated = writer.language() == QLatin1String("es")
+                                 ? QStringLiteral("Hola desde mi primer dictado. Llegó justo aquí.")
+                                 : QStringLiteral("Hello from my first dictation. It landed right "
+                                                  "here.");
+    window.tryItField()->setPlainText(dictated);
+    // The status line of that dictation, in the language of the pass.
+    world.state->setStatus(InsertMethods::status(InsertMethod::accessibility, int(dictated.size()),
+                                                 QStringLiteral("Vesk")));
     shoot(4, QStringLiteral("onboarding-4"));
 }
 
