@@ -11,6 +11,7 @@
 #include "app/SettingsEffects.h"
 #include "app/Sound.h"
 #include "app/UpdateSetup.h"
+#include "audio/AudioDevices.h"
 #include "audio/Recorder.h"
 #include "base/AppFiles.h"
 #include "base/Executor.h"
@@ -445,6 +446,10 @@ OnboardingWindow& AppContext::onboarding() {
             .watch = *permissionWatch_,
             .hub = *hub_,
             .armHotKeys = [&arming] { arming.armWithRetry(); },
+            .microphoneName =
+                [this] {
+                    return AudioDevices::recordingInputName(audioInput(), prefs_->inputDeviceUID());
+                },
         });
     }
     return *onboarding_;
