@@ -118,6 +118,8 @@ Heard recogniseWithWhisper(const whisper::WhisperPipeline& pipeline,
     heard.givenUp = stats.fittedWindowGivenUp;
     heard.language = segments->empty() ? QStringLiteral("-")
                                        : QString::fromStdString(segments->front().language);
+    if (stats.languageProbability)
+        heard.language += QString::asprintf(" %.2f", *stats.languageProbability);
     return heard;
 }
 
@@ -131,7 +133,7 @@ void score(Tally& tally, const bench::Recording& recording, const Heard& heard, 
     tally.seconds += heard.seconds;
     tally.audioSeconds += audioSeconds;
     if (!heard.language.isEmpty())
-        ++tally.languages[heard.language];
+        ++tally.languages[heard.language.section(' ', 0, 0)];
     tally.givenUp += heard.givenUp ? 1 : 0;
     out << QString::asprintf("%-9s %-18s %-14s %2d err  %5.2fs  %s", qUtf8Printable(set),
                              qUtf8Printable(recording.id), qUtf8Printable(engine), errors,

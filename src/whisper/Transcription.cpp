@@ -98,8 +98,10 @@ Result<DecodedWindow> Transcription::decodeWindow(const ChunkSpectrogram& audio,
     ++stats_.windows;
     if (!window)
         return window.error();
-    if (stats_.language.empty())
+    if (stats_.language.empty()) {
         stats_.language = window->language;
+        stats_.languageProbability = window->languageProbability;
+    }
     if (!window->silence && needsFallback(window->score, options_))
         ++stats_.windowsBelowThresholds;
     if (options_.verbose) {
