@@ -45,6 +45,7 @@
 #include "stt/MultiLocaleRecognizer.h"
 #include "stt/SpeechAvailability.h"
 #include "stt/SpeechTranscriber.h"
+#include "stt/WhisperModelFolder.h"
 #include "stt/WhisperModels.h"
 #include "stt/WhisperTranscriber.h"
 #include "ui/dictionary/DictionaryPane.h"
@@ -164,6 +165,14 @@ WhisperTranscriber& AppContext::whisper() {
                                                         [&prefs] { return prefs.whisperModel(); });
     }
     return *whisper_;
+}
+
+std::unique_ptr<WhisperTranscriber> AppContext::whisperForModel(const QString& model) {
+    const QString supportDirectory = AppFiles::supportDirectory();
+    if (WhisperModelFolder::path(supportDirectory, model).isEmpty())
+        return nullptr;
+    return std::make_unique<WhisperTranscriber>(std::make_shared<LocalWhisperEngine>(), *scheduler_,
+                                                supportDirectory, [model] { return model; });
 }
 
 SpeechTranscriber& AppContext::transcriber() {

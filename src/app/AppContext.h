@@ -96,6 +96,9 @@ class AppContext {
     // lifecycle, and the routing of a dictation between them.
     MultiLocaleRecognizer& recognizer();
     WhisperTranscriber& whisper();
+    // A transcriber of one named model, apart from the one dictations use; nullptr for a name
+    // that is not a model name.
+    std::unique_ptr<WhisperTranscriber> whisperForModel(const QString& model);
     SpeechTranscriber& transcriber();
 
     // The desktop's settings (and the reduce-motion wish), the floating windows' hints, the
