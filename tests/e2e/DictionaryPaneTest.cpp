@@ -2,12 +2,7 @@
 // fields and "Add" are found on the accessibility bus by their names, the texts are typed
 // through the bus, "Add" is pressed through its action. The entry must be in the dictionary file
 // at once and change what `vesk --clean` writes. Needs scripts/test-session; fails without it.
-// GLib's headers use "signals" as a member name, which Qt defines as a macro: they come first.
-#include <gio/gio.h>
-
-#include "linux/AtspiAccessible.h"
-#include "linux/AtspiBus.h"
-
+#include "AtspiTree.h"
 #include "DesktopHarness.h"
 #include "support/TestEnvironment.h"
 
@@ -18,9 +13,6 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <deque>
-#include <initializer_list>
 #include <optional>
 
 namespace e2e {
@@ -45,63 +37,6 @@ bool showHub() {
     return QProcess::execute("gdbus",
                              {"call", "--session", "--dest", "org.vesk.Vesk", "--object-path",
                               "/org/vesk/Vesk", "--method", "org.vesk.Vesk.ShowHub"}) == 0;
-}
-
-// Vesk's application on the accessibility bus; it registers there on its own time.
-std::optional<AtspiAccessible> applicationOf(AtspiBus& bus, qint64 pid) {
-    std::optional<AtspiAccessible> found;
-    eventually(
-        [&] {
-            for (AtspiAccessible& application : AtspiAccessible::desktop(bus).children())
-                if (application.processId() == pid)
-                    found = application;
-            return found.has_value();
-        },
-        20);
-    return found;
-}
-
-// The first object on screen under `root`, breadth first, with this name and one of these roles.
-std::optional<AtspiAccessible> findShowing(AtspiAccessible root, const QString& name,
-                                           std::initializer_list<AtspiRole> roles) {
-    std::deque<AtspiAccessible> queue{root};
-    while (!queue.empty()) {
-        AtspiAccessible object = queue.front();
-        queue.pop_front();
-        const std::optional<AtspiRole> role = object.role();
-        if (role && std::find(roles.begin(), roles.end(), *role) != roles.end() &&
-            object.states().has(ATSPI_STATE_SHOWING) && object.name() == name)
-            return object;
-        for (AtspiAccessible& child : object.children())
-            queue.push_back(child);
-    }
-    return std::nullopt;
-}
-
-// What is on screen under `root`, "role name" a line, for a failure's message.
-std::string describeShowing(AtspiAccessible root) {
-    QStringList lines;
-    std::deque<AtspiAccessible> queue{root};
-    while (!queue.empty()) {
-        AtspiAccessible object = queue.front();
-        queue.pop_front();
-        if (object.states().has(ATSPI_STATE_SHOWING))
-            lines << QStringLiteral("%1 %2")
-                         .arg(int(object.role().value_or(ATSPI_ROLE_INVALID)))
-                         .arg(object.name());
-        for (AtspiAccessible& child : object.children())
-            queue.push_back(child);
-    }
-    return lines.join('\n').toStdString();
-}
-
-bool press(AtspiBus& bus, const AtspiAccessible& button) {
-    const vesk::AtspiReply reply = bus.call(button.address(), "org.a11y.atspi.Action", "DoAction",
-                                            g_variant_new("(i)", 0), "(b)");
-    gboolean done = FALSE;
-    if (reply)
-        g_variant_get(reply.get(), "(b)", &done);
-    return done;
 }
 
 QString dictionaryText() {
