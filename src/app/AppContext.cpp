@@ -49,6 +49,7 @@
 #include "stt/WhisperModels.h"
 #include "stt/WhisperTranscriber.h"
 #include "ui/dictionary/DictionaryPane.h"
+#include "ui/field/QtOwnTextField.h"
 #include "ui/home/HomePane.h"
 #include "ui/hub/HubWindowController.h"
 #include "ui/onboarding/OnboardingWindow.h"
@@ -134,8 +135,10 @@ LinuxInsertionBackend& AppContext::insertionBackend() {
 }
 
 TextInserter& AppContext::inserter() {
-    if (!inserter_)
-        inserter_ = std::make_unique<TextInserter>(insertionBackend());
+    if (!inserter_) {
+        ownTextField_ = std::make_unique<QtOwnTextField>();
+        inserter_ = std::make_unique<TextInserter>(insertionBackend(), ownTextField_.get());
+    }
     return *inserter_;
 }
 
