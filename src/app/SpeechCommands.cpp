@@ -63,9 +63,10 @@ CommandLine::Mode localesMode() {
 
 CommandLine::Mode transcribeMode() {
     return {"--transcribe",
-            "FILE [LOCALE ...] [--out REPORT] [--context] [--engine whisper [--model NAME]]",
-            "recognise an audio file in each language (default: en-US es-CO es-MX es-ES), or with "
-            "an installed Whisper model (LOCALE: the language to force)",
+            "FILE [LOCALE ...] [--out REPORT] [--context] [--engine NAME]",
+            "recognise an audio file in each language (default: en-US es-CO es-MX es-ES), or, "
+            "with --engine whisper, with an installed Whisper model (--model NAME picks one; "
+            "LOCALE: the language to force)",
             [](AppContext& context, const QStringList& arguments) {
                 return runDiagnostics(context, &Diagnostics::runTranscribe, arguments);
             }};
