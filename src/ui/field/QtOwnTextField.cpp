@@ -94,10 +94,6 @@ QWidget* QtOwnTextField::textWidget(QWidget* focus) {
         return combo->isEditable() ? combo->lineEdit() : nullptr;
     if (qobject_cast<QAbstractSpinBox*>(focus))
         return focus->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
-    // A text editor's viewport can hold the focus on behalf of its editor.
-    if (QWidget* parent = focus->parentWidget();
-        parent && (qobject_cast<QPlainTextEdit*>(parent) || qobject_cast<QTextEdit*>(parent)))
-        return parent;
     return nullptr;
 }
 
