@@ -9,6 +9,8 @@
 #                     GNOME through Mutter's own remote desktop interface (no consent dialog)
 #   old-group TOKEN   (KDE) binds Pause to "hold" in a GlobalShortcuts session made with
 #                     TOKEN, then closes it, as a run of an earlier Vesk left it
+#   free-group NAME   (KDE) drops the shortcuts of group NAME no program holds now (nothing
+#                     when there is no such group)
 # The desktop is told by VESK_TEST_WAYLAND (kde or gnome).
 import os
 import sys
@@ -161,6 +163,12 @@ for line in sys.stdin:
             keyboard.key(int(words[1]), words[0] == "press")
         elif words[0] == "old-group":
             old_group(words[1])
+        elif words[0] == "free-group":
+            (groups,) = call("org.kde.kglobalaccel", "/kglobalaccel", "org.kde.KGlobalAccel",
+                             "allComponents", None, "(ao)").unpack()
+            if "/component/" + words[1] in groups:
+                call("org.kde.kglobalaccel", "/component/" + words[1],
+                     "org.kde.kglobalaccel.Component", "cleanUp", None)
         else:
             raise RuntimeError("unknown command " + words[0])
         print("ok", flush=True)
