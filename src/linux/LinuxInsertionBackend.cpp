@@ -272,6 +272,12 @@ bool LinuxInsertionBackend::restorePending() const {
     return clipboard_->restorePending() || emptyKeysTask_ != Scheduler::kNoTask;
 }
 
+std::unique_ptr<QMimeData> LinuxInsertionBackend::userClipboardServedHere() const {
+    if (portalClipboard_)
+        return nullptr;
+    return clipboard_->userCopyServedHere();
+}
+
 bool LinuxInsertionBackend::isTerminalClass(const QString& windowClass) {
     for (const auto& names : {std::span<const char* const>(kTerminalClasses),
                               std::span<const char* const>(kTerminalAppIds)}) {

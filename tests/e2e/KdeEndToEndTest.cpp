@@ -31,6 +31,21 @@ Finished runVesk(const QStringList& arguments) {
     return run;
 }
 
+// The clipboard as another Wayland program sees it (KWin offers data-control).
+QString clipboardText() {
+    QProcess paste;
+    paste.start("wl-paste", {"--no-newline", "--type", "text/plain"});
+    paste.waitForFinished(5000);
+    return paste.exitCode() == 0 ? QString::fromUtf8(paste.readAllStandardOutput())
+                                 : QStringLiteral("(nothing)");
+}
+
+// Copies as a user of another program would (wl-copy keeps serving in the background).
+void copy(const QString& text) {
+    QProcess::execute("wl-copy", {"--type", "text/plain", text});
+    e2e::eventually([&] { return clipboardText() == text; });
+}
+
 class KdeTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -141,10 +156,14 @@ TEST_F(KdeTest, TypingAndPastingThroughThePortalWriteExactlyOrSayTheyDidNot) {
         EXPECT_EQ(target.valueOnceEqual(field, typed), typed);
 
         target.set(field, "");
+        copy("copied before");
         run = runVesk({"--insert", pasted, "--method", "paste"});
         EXPECT_EQ(run.out, "Inserted via paste.\n") << run.err.toStdString();
         EXPECT_EQ(target.valueOnceEqual(field, pasted), pasted);
+        // The command has ended, and the user's copy is still on the clipboard.
+        EXPECT_EQ(clipboardText(), "copied before");
     }
+    copy("copied after");
 
     // A key the desktop drops is no success; what arrived makes way for the paste after it.
     TextTarget gtk(Toolkit::gtk);

@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QThread>
 
+#include <functional>
+
 using Toolkit = TextTarget::Toolkit;
 
 namespace {
@@ -32,6 +34,15 @@ Outcome runVesk(const QStringList& arguments, const QByteArray& input = {},
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+bool eventually(const std::function<bool()>& condition) {
+    for (int tries = 0; tries < 100; ++tries) {
+        if (condition())
+            return true;
+        QThread::msleep(50);
+    }
+    return condition();
 }
 
 // A session bus of the test's own, so that accessibility switched off there leaves the test
@@ -118,6 +129,35 @@ TEST_F(InsertTestDesktop, AnAccessibilityBusSwitchedOffIsToldFromNone) {
     EXPECT_TRUE(run.err.contains("accessibility: the accessibility bus is switched off"))
         << run.err.toStdString();
     EXPECT_EQ(gtk.value("entry"), "");
+}
+
+// Whether a keeper of the clipboard (vesk --keep-clipboard) runs.
+bool keeperRuns() {
+    return QProcess::execute("pgrep", {"-f", "vesk --keep-clipboard"}) == 0;
+}
+
+TEST_F(InsertTestDesktop, TheUsersCopyOutlivesThePasteCommand) {
+    TextTarget qt(Toolkit::qt);
+    TextTarget gtk(Toolkit::gtk);
+    ASSERT_TRUE(qt.ready() && gtk.ready());
+    // Copied in an application that stays open, with several formats.
+    qt.copyRichText();
+    const QString before = TextTarget::clipboard();
+    ASSERT_TRUE(before.contains("application/x-vesk-test=")) << before.toStdString();
+
+    ASSERT_TRUE(gtk.focus("entry"));
+    const Outcome run = runVesk({"--insert", "dictated", "--method", "paste"});
+    EXPECT_EQ(run.out, "Inserted via paste.\n") << run.err.toStdString();
+    EXPECT_EQ(gtk.valueOnceEqual("entry", "dictated"), "dictated");
+    // The command has ended: what the user had copied is still there, every format of it.
+    EXPECT_EQ(TextTarget::clipboard(), before);
+
+    // The keeper leaves once something else is copied.
+    ASSERT_TRUE(keeperRuns());
+    qt.copy("newer");
+    EXPECT_TRUE(eventually([] { return !keeperRuns(); }));
+    EXPECT_EQ(TextTarget::clipboard(),
+              "clip text/plain=" + QString::fromLatin1(QByteArray("newer").toHex()));
 }
 
 TEST_F(InsertTestDesktop, NothingIsWrittenOnceAnotherWindowHasTheFocus) {
