@@ -35,6 +35,7 @@ void X11FloatingWindows::giveWaylandRules() {
     if (problem.isEmpty()) {
         qCInfo(lcFloating) << "Floating bar on Wayland: sway keeps it from taking the keyboard "
                               "focus (window rules given over its IPC socket).";
+        waylandKeepsFocus_ = true;
         return;
     }
     const QString kwinProblem = KWinFloatingBar::applyToRunningKWin(
@@ -42,12 +43,23 @@ void X11FloatingWindows::giveWaylandRules() {
     if (kwinProblem.isEmpty()) {
         qCInfo(lcFloating) << "Floating bar on Wayland: KWin gives the keyboard focus back to the "
                               "window that had it (a KWin script loaded over D-Bus).";
+        waylandKeepsFocus_ = true;
         return;
     }
     qCInfo(lcFloating).noquote()
         << "Floating bar on Wayland: this desktop may give it the keyboard focus when it "
            "shows; Qt cannot prevent that here (" +
-               problem + "; " + kwinProblem + ").";
+               problem + "; " + kwinProblem +
+               "); once shown it stays up, so that it takes the "
+               "focus only that once.";
+}
+
+bool X11FloatingWindows::showingTakesFocus() {
+    if (QGuiApplication::platformName() != QLatin1String("wayland"))
+        return false;
+    if (!waylandRulesGiven_)
+        giveWaylandRules();
+    return !waylandKeepsFocus_;
 }
 
 void X11FloatingWindows::showOnEveryWorkspace(quintptr windowId) {
