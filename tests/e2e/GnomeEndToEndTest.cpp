@@ -1,8 +1,10 @@
 // Vesk on a real GNOME Shell 43 (scripts/test-session --gnome: headless GNOME Shell, the GNOME
 // portals): no GlobalShortcuts portal there, so Vesk watches evdev and a GNOME key binding
 // drives it through `vesk --begin` and `--end`; the dictations land in GTK 3 and Qt 6 fields,
-// which keep the focus while the floating bar shows.
+// which keep the focus while the floating bar shows. Typing goes through the RemoteDesktop
+// portal once its consent dialog is answered (at every start: version 1 keeps no token).
 #include "VeskDesktop.h"
+#include "WaylandDesktopDriver.h"
 
 #include "../integration/insert/TextTarget.h"
 
@@ -76,4 +78,30 @@ TEST_F(GnomeTest, BeginAndEndAsABindingCallsThemDictateIntoGtkAndQtFields) {
         EXPECT_EQ(target.valueOnceEqual(t.field, history.front().text).trimmed(),
                   history.front().text.trimmed());
     }
+}
+
+TEST_F(GnomeTest, TypingGoesThroughThePortalOnceItsDialogIsAnsweredAndOnlyWithTheLayoutsKeys) {
+    TextTarget gtk(Toolkit::gtk);
+    ASSERT_TRUE(gtk.ready());
+    ASSERT_TRUE(gtk.focus("entry"));
+    e2e::WaylandDesktopDriver desktop;
+    QProcess insert;
+    insert.start(VESK_BINARY, {"--insert", "hello world", "--method", "typing"});
+    ASSERT_TRUE(desktop.allowTyping()) << desktop.lastAnswer().toStdString();
+    ASSERT_TRUE(insert.waitForFinished(60000));
+    const QString err = QString::fromUtf8(insert.readAllStandardError());
+    EXPECT_EQ(QString::fromUtf8(insert.readAllStandardOutput()), "Inserted via typing.\n")
+        << err.toStdString();
+    EXPECT_TRUE(err.contains("typing (RemoteDesktop portal, keys of the active layout)"))
+        << err.toStdString();
+    EXPECT_EQ(gtk.valueOnceEqual("entry", "hello world"), "hello world");
+
+    // A character the US layout has no key for is refused before any key is pressed.
+    gtk.set("entry", "");
+    insert.start(VESK_BINARY, {"--insert", "héllo", "--method", "typing"});
+    ASSERT_TRUE(insert.waitForFinished(60000));
+    EXPECT_EQ(insert.exitCode(), 1);
+    EXPECT_TRUE(insert.readAllStandardError().contains(
+        "typing: the keyboard layout has no key for the character U+00E9"));
+    EXPECT_EQ(gtk.value("entry"), "");
 }

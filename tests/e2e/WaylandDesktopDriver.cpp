@@ -51,4 +51,8 @@ bool WaylandDesktopDriver::freeShortcutGroup(const QString& name) {
     return command(QStringLiteral("free-group ") + name);
 }
 
+bool WaylandDesktopDriver::allowTyping() {
+    return command(QStringLiteral("allow-typing"));
+}
+
 } // namespace e2e

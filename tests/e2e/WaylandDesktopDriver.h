@@ -23,6 +23,8 @@ class WaylandDesktopDriver {
     // of the shortcuts no program holds.
     bool leaveOldShortcutGroup(const QString& token);
     bool freeShortcutGroup(const QString& name);
+    // GNOME: answers the RemoteDesktop portal's consent dialog, allowing the keyboard.
+    bool allowTyping();
     QString lastAnswer() const { return answer_; }
 
   private:

@@ -9,12 +9,16 @@
 #                     GNOME through Mutter's own remote desktop interface (no consent dialog)
 #   old-group TOKEN   (KDE) binds Pause to "hold" in a GlobalShortcuts session made with
 #                     TOKEN, then closes it, as a run of an earlier Vesk left it
+#   allow-typing      (GNOME) answers the RemoteDesktop portal's consent dialog as a user
+#                     would, over the accessibility bus: ticks "Allow remote interaction" and
+#                     presses Share (the portal asks at every start: RemoteDesktop version 1)
 #   free-group NAME   (KDE) drops the shortcuts of group NAME no program holds now (nothing
 #                     when there is no such group)
 # The desktop is told by VESK_TEST_WAYLAND (kde or gnome).
 import os
 import sys
 import tempfile
+import time
 
 from gi.repository import Gio, GLib
 
@@ -122,7 +126,7 @@ def focus_kde(pid):
 def focus_gnome(pid):
     code = ("const w = global.get_window_actors().map(a => a.meta_window)"
             ".find(w => w.get_pid() === %d);"
-            "if (w) w.activate(global.get_current_time()); !!w" % pid)
+            "if (w) imports.ui.main.activateWindow(w); !!w" % pid)
     ok, result = call("org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell", "Eval",
                       GLib.Variant("(s)", (code,)), "(bs)").unpack()
     if not ok or result != "true":
@@ -149,6 +153,49 @@ def old_group(token):
     call(PORTAL, session, "org.freedesktop.portal.Session", "Close", None)
 
 
+def allow_typing():
+    import gi
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import Atspi
+
+    def walk(node, depth=0):
+        if node is None or depth > 40:
+            return
+        yield node
+        for i in range(node.get_child_count()):
+            yield from walk(node.get_child_at_index(i), depth + 1)
+
+    def act(node, names):
+        actions = [Atspi.Action.get_action_name(node, i)
+                   for i in range(Atspi.Action.get_n_actions(node))]
+        for name in names:
+            if name in actions:
+                return Atspi.Action.do_action(node, actions.index(name))
+        raise RuntimeError("no action %s among %s" % (names, actions))
+
+    for _ in range(100):
+        desktop_node = Atspi.get_desktop(0)
+        for i in range(desktop_node.get_child_count()):
+            app = desktop_node.get_child_at_index(i)
+            if app is None or app.get_name() != "xdg-desktop-portal-gnome":
+                continue
+            nodes = list(walk(app))
+            box = next((n for n in nodes if n.get_role_name() == "check box"
+                        and n.get_name() == "Allow remote interaction"), None)
+            share = next((n for n in nodes if n.get_role_name() == "push button"
+                          and "Share" in n.get_name()), None)
+            if box is None or share is None:
+                continue
+            if not box.get_state_set().contains(Atspi.StateType.CHECKED):
+                act(box, ["toggle", "activate", "click", "Toggle", "Press"])
+            # The dialog takes the tick in before Share reads it.
+            time.sleep(0.2)
+            act(share, ["click", "activate", "Press", "press"])
+            return
+        time.sleep(0.1)
+    raise RuntimeError("no consent dialog of the RemoteDesktop portal")
+
+
 keyboard = None
 for line in sys.stdin:
     words = line.split()
@@ -161,6 +208,8 @@ for line in sys.stdin:
             if keyboard is None:
                 keyboard = KdeKeyboard() if desktop == "kde" else GnomeKeyboard()
             keyboard.key(int(words[1]), words[0] == "press")
+        elif words[0] == "allow-typing":
+            allow_typing()
         elif words[0] == "old-group":
             old_group(words[1])
         elif words[0] == "free-group":
