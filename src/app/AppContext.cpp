@@ -269,7 +269,7 @@ void AppContext::buildDictation(bool verboseLog) {
     // Where the desktop must bind the key, the status line says how when no key source works.
     if (keys.wayland)
         hotKeyArming_->suggestBinding(BindCommand::suggestedDesktop());
-    dictationService_ = std::make_unique<DictationService>(*controller_, *hub_);
+    dictationService_ = std::make_unique<DictationService>(*controller_, *scheduler_, *hub_);
 }
 
 QWidget* AppContext::makeHubPane(HubSection section) {

@@ -97,6 +97,7 @@ const std::vector<Mode>& modes() {
              "download a Whisper model from the hub (HF_ENDPOINT: a mirror) and install it",
              DownloadModelCommand::run},
             InsertCommand::mode(),
+            InsertCommand::keepClipboardMode(),
         };
         for (Mode& control : ControlCommand::modes())
             list.push_back(std::move(control));
