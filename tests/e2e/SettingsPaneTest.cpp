@@ -64,9 +64,10 @@ TEST_F(SettingsPaneTest, EveryControlWritesItsSettingThroughTheAccessibilityBus)
     ASSERT_TRUE(addSettings("engine=whisper\nwhisperModel=ggml-tiny\nhubSection=settings\n"));
     startVesk();
 
-    // A dictation loads the chosen Whisper model, which then stays loaded for minutes.
+    // A dictation loads the chosen Whisper model, which then stays loaded for minutes. With
+    // random weights every window and every fallback temperature runs to the longest text.
     holdAndSpeak();
-    ASSERT_FALSE(dictationLine().isEmpty()) << vesk.output().toStdString();
+    ASSERT_FALSE(dictationLine(1, 120).isEmpty()) << vesk.output().toStdString();
 
     openHub();
     std::string answer;

@@ -37,9 +37,9 @@ void VeskTest::holdAndSpeak() {
     keyboard.key(kRightAlt, false);
 }
 
-QString VeskTest::dictationLine(int nth) {
-    const QStringList lines =
-        vesk.waitForMatches(QRegularExpression("dictation \\(transcribe\\): [^\\n]*"), nth, 30);
+QString VeskTest::dictationLine(int nth, int seconds) {
+    const QStringList lines = vesk.waitForMatches(
+        QRegularExpression("dictation \\(transcribe\\): [^\\n]*"), nth, seconds);
     return lines.size() >= nth ? lines.at(nth - 1) : QString();
 }
 

@@ -35,8 +35,8 @@ class VeskTest : public ::testing::Test {
     void startVesk(const QStringList& arguments = {});
     // Holds Right Alt while the sentence is spoken, then lets go.
     void holdAndSpeak();
-    // The `nth` line (from 1) of the dictation log, waiting up to 30 s for it.
-    QString dictationLine(int nth = 1);
+    // The `nth` line (from 1) of the dictation log, waiting up to `seconds` for it.
+    QString dictationLine(int nth = 1, int seconds = 30);
     // The texts of the history file, newest first.
     QStringList history() const;
 
