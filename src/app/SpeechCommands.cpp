@@ -62,11 +62,10 @@ CommandLine::Mode localesMode() {
 }
 
 CommandLine::Mode transcribeMode() {
-    return {"--transcribe",
-            "FILE [LOCALE ...] [--out REPORT] [--context] [--engine NAME]",
-            "recognise an audio file in each language (default: en-US es-CO es-MX es-ES), or, "
-            "with --engine whisper, with an installed Whisper model (--model NAME picks one; "
-            "LOCALE: the language to force)",
+    return {"--transcribe", "FILE [LOCALE ...] [--out REPORT] [--context]",
+            "recognise an audio file in each language (default: en-US es-CO es-MX es-ES); with "
+            "--engine whisper [--model NAME], with an installed Whisper model (LOCALE forces the "
+            "language)",
             [](AppContext& context, const QStringList& arguments) {
                 return runDiagnostics(context, &Diagnostics::runTranscribe, arguments);
             }};

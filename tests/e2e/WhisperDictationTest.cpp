@@ -1,13 +1,18 @@
 // Whisper dictations through the real vesk on the test desktop, with the real model
 // (scripts/test-model) installed in the fresh profile and the language detected: English and
 // Spanish speech in the FIFO microphone is written as spoken, and the tap-then-hold write puts
-// English speech into Spanish and Spanish speech into English (Apertium). Needs
-// scripts/test-session; fails without it.
+// English speech into Spanish and Spanish speech into English (Apertium); and the model
+// downloaded from the loopback hub by the Whisper card's button, pressed through the
+// accessibility bus. Needs scripts/test-session; fails without it.
 #include "RealModel.h"
 #include "VeskDesktop.h"
+#include "fakes/LoopbackHub.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -109,6 +114,51 @@ TEST_F(WhisperDictationTest, TheWriteGesturePutsEachLanguageIntoTheOther) {
     EXPECT_TRUE(toEnglish.contains("dictation (write en)")) << toEnglish.toStdString();
     ASSERT_EQ(history().size(), 2);
     EXPECT_TRUE(history().front().contains("table", Qt::CaseInsensitive))
+        << history().front().toStdString();
+}
+
+TEST_F(WhisperDictationTest, TheWhisperCardDownloadsTheModelFromTheHubForTheNextDictation) {
+    // Nothing installed: the card offers the download, served by the loopback hub.
+    QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Vesk/models").removeRecursively();
+    ASSERT_TRUE(writeFreshProfile("localeID=en-US\nwhisperModel=ggml-base\nhubSection=settings"));
+    QString problem;
+    QFile weights(vesk::realmodel::weightsFile(&problem));
+    ASSERT_TRUE(weights.open(QIODevice::ReadOnly)) << problem.toStdString();
+    vesk::LoopbackHub hub;
+    hub.addFile("ggml-base.bin", {weights.readAll().toStdString()});
+    qputenv("HF_ENDPOINT", QByteArray::fromStdString(hub.endpoint()));
+    EntryWindow entry(folder.path(), "entry");
+    keyboard.focus(entry.xid());
+    startVesk();
+    qunsetenv("HF_ENDPOINT");
+
+    QProcess second; // starting vesk again brings the Hub forward, on Settings
+    second.start(VESK_BINARY, {});
+    ASSERT_TRUE(second.waitForFinished(15000));
+    QProcess driver;
+    driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    driver.start("/usr/bin/python3",
+                 {VESK_E2E_DIR "/atspi_control.py", QString::number(vesk.process().processId()),
+                  "push button", "Download base"});
+    ASSERT_TRUE(driver.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(driver.readAllStandardOutput()).trimmed(), "pressed");
+    const QString folder =
+        qEnvironmentVariable("XDG_DATA_HOME") + "/Vesk/models/ggerganov/whisper.cpp/ggml-base";
+    ASSERT_TRUE(eventually([&] { return QFile::exists(folder + "/model.json"); }, 120))
+        << vesk.output().toStdString();
+    EXPECT_EQ(QFileInfo(folder + "/ggml-base.bin").size(), weights.size());
+
+    // The card switched the engine to Whisper: the next dictation is Whisper's.
+    EXPECT_EQ(
+        QSettings(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Vesk/Vesk.conf", QSettings::IniFormat)
+            .value("engine")
+            .toString(),
+        "whisper");
+    holdAndSpeak();
+    const QString line = dictationLine(1);
+    ASSERT_FALSE(line.isEmpty()) << vesk.output().toStdString();
+    ASSERT_EQ(history().size(), 1) << line.toStdString();
+    EXPECT_LE(vesk::realmodel::wordErrors(kSentence, history().front()), 1)
         << history().front().toStdString();
 }
 

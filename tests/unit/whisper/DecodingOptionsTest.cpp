@@ -4,6 +4,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace vesk::whisper;
 
 namespace {
@@ -42,6 +44,8 @@ TEST(DecodingOptions, DictationDefaultsAreValidAndBadValuesAreNamed) {
          },
          "clip timestamps"},
         {[](auto& o, auto&) { o.concurrentWorkerCount = 0; }, "worker count"},
+        {[](auto& o, auto&) { o.fittedWindowMargin = -1.0; }, "fitted window's margin"},
+        {[](auto& o, auto&) { o.fittedWindowMargin = std::nan(""); }, "fitted window's margin"},
         {[](auto&, auto& t) { t.audioContext = 1501; }, "audio context"},
     };
     for (const Row& row : rows) {

@@ -205,3 +205,55 @@ TEST(Pipeline, AModelThatComputesValuesThatAreNotNumbersIsRefused) {
             << result.error().message;
     }
 }
+
+namespace {
+
+std::vector<int> tokensOf(const std::vector<SegmentResult>& segments) {
+    std::vector<int> tokens;
+    for (const SegmentResult& segment : segments)
+        tokens.insert(tokens.end(), segment.tokens.begin(), segment.tokens.end());
+    return tokens;
+}
+
+} // namespace
+
+TEST(Pipeline, AFittedWindowIsEncodedShorterAndGivenUpWhenItsTextFailsTheThresholds) {
+    const auto p = pipeline("model-f16.bin");
+    ASSERT_TRUE(p);
+    DecodingOptions whole = quick();
+    whole.language = "en";
+    whole.detectLanguage = false;
+    TranscriptionStats wholeStats;
+    const auto reference = p->transcribe(signal(), whole, {}, &wholeStats);
+    ASSERT_TRUE(reference);
+    EXPECT_EQ(wholeStats.audioPositions, 1500);
+    EXPECT_FALSE(wholeStats.fittedWindowGivenUp);
+
+    // Passing every text: the 3.7 s signal and 3 s to spare fit in 335 positions.
+    DecodingOptions lenient = whole;
+    lenient.fittedWindowMargin = 3.0;
+    lenient.logProbThreshold = -1e9;
+    lenient.compressionRatioThreshold = 1e9;
+    lenient.firstTokenLogProbThreshold = -1e9;
+    TranscriptionStats fittedStats;
+    ASSERT_TRUE(p->transcribe(signal(), lenient, {}, &fittedStats));
+    EXPECT_EQ(fittedStats.audioPositions, 335);
+    EXPECT_FALSE(fittedStats.fittedWindowGivenUp);
+
+    // Random weights fail the usual thresholds: the whole window decodes it, as without fitting.
+    DecodingOptions strict = whole;
+    strict.fittedWindowMargin = 3.0;
+    TranscriptionStats retriedStats;
+    const auto retried = p->transcribe(signal(), strict, {}, &retriedStats);
+    ASSERT_TRUE(retried);
+    EXPECT_TRUE(retriedStats.fittedWindowGivenUp);
+    EXPECT_EQ(retriedStats.audioPositions, 1500);
+    EXPECT_EQ(tokensOf(retried.value()), tokensOf(reference.value()));
+
+    // Audio as long as a window gains nothing from fitting.
+    std::vector<float> thirtySeconds(30 * 16000, 0.0f);
+    std::copy(signal().begin(), signal().end(), thirtySeconds.begin());
+    TranscriptionStats longStats;
+    ASSERT_TRUE(p->transcribe(thirtySeconds, lenient, {}, &longStats));
+    EXPECT_EQ(longStats.audioPositions, 1500);
+}
