@@ -9,11 +9,14 @@
 #include <QFile>
 #include <QTemporaryFile>
 
+#include <cmn.h>
 #include <err.h>
+#include <feat.h>
 #include <pocketsphinx.h>
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace vesk {
 
@@ -150,6 +153,52 @@ PocketSphinxModel::~PocketSphinxModel() {
         ngram_model_free(languageSet_);
 }
 
+bool PocketSphinxModel::unload() {
+    if (!decoder_)
+        return true;
+    if (holder_ != 0 || !waiting_.empty())
+        return false;
+    saveChannelAdaptation();
+    // The searches hold references to the language models: the decoder goes first.
+    ps_free(decoder_);
+    decoder_ = nullptr;
+    if (languageModel_)
+        ngram_model_free(languageModel_);
+    languageModel_ = nullptr;
+    if (languageSet_)
+        ngram_model_free(languageSet_);
+    languageSet_ = nullptr;
+    hasFileSearch_ = false;
+    inUtterance_ = false;
+    // The next load adds the user's words to a fresh decoder.
+    userWords_.clear();
+    favouredWords_.clear();
+    loaded_ = false;
+    // The acoustic model, the pronunciations and the searches came in many pieces, and the C
+    // library would keep them in its arenas.
+    trimHeap();
+    return true;
+}
+
+void PocketSphinxModel::saveChannelAdaptation() {
+    static_assert(std::is_same_v<mfcc_t, float>, "the means are kept as floats");
+    feat_t* features = ps_get_feat(decoder_);
+    if (!features || !features->cmn_struct || features->cmn_struct->veclen <= 0)
+        return;
+    channelMeans_.resize(static_cast<std::size_t>(features->cmn_struct->veclen));
+    cmn_live_get(features->cmn_struct, channelMeans_.data());
+}
+
+bool PocketSphinxModel::restoreChannelAdaptation() {
+    feat_t* features = ps_get_feat(decoder_);
+    if (channelMeans_.empty() || !features || !features->cmn_struct ||
+        static_cast<std::size_t>(features->cmn_struct->veclen) != channelMeans_.size())
+        return false;
+    // Counts as the last few seconds of speech: the mean keeps following the channel.
+    cmn_live_set(features->cmn_struct, channelMeans_.data());
+    return true;
+}
+
 void PocketSphinxModel::enqueue(std::function<void()> job) {
     worker_.start(std::move(job));
 }
@@ -166,7 +215,10 @@ QString PocketSphinxModel::ensureLoaded() {
     timer.start();
     if (const QString error = load(); !error.isEmpty())
         return error;
-    warmUp();
+    // Loaded again after an unload, the decoder already knows the channel.
+    if (!restoreChannelAdaptation())
+        warmUp();
+    loaded_ = true;
     std::lock_guard lock(statsMutex_);
     loadSeconds_ = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     return {};
