@@ -468,15 +468,14 @@ void PocketSphinxModel::useWords(const QStringList& userWords) {
     }
     ngram_model_s* set = nullptr;
     if (ngram_model_s* words = usable.isEmpty() ? nullptr : readWordsModel(usable)) {
-        ngram_model_s* models[] = {ngram_model_retain(languageModel_), words};
+        ngram_model_s* models[] = {languageModel_, words};
         char language[] = "language", user[] = "user";
         char* names[] = {language, user};
         const float32 weights[] = {1.0f - kUserWordsWeight, kUserWordsWeight};
+        // The set takes references of its own: one more handed to it would keep the language
+        // model (24 MB for English) alive after the decoder is unloaded.
         set = ngram_model_set_init(ps_get_config(decoder_), models, names, weights, 2);
-        if (!set) {
-            ngram_model_free(models[0]);
-            ngram_model_free(words);
-        }
+        ngram_model_free(words);
     }
     // Each search keeps a reference to the model it was made with; the old set went with them.
     if (languageSet_)

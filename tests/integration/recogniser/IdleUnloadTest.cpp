@@ -47,11 +47,12 @@ struct Dictation {
     QString way;  // "live", or "from the file (…)"
 };
 
-MultiLocaleRecognizer::Outcome wait(MultiLocaleRecognizer& recognizer, const QString& path) {
+MultiLocaleRecognizer::Outcome wait(MultiLocaleRecognizer& recognizer, const QString& path,
+                                    const QStringList& context) {
     std::optional<MultiLocaleRecognizer::Outcome> outcome;
     QEventLoop loop;
     QTimer::singleShot(120000, &loop, &QEventLoop::quit); // a hung decoder fails, not blocks
-    recognizer.transcribe(path, {QString("en-US")}, {}, false,
+    recognizer.transcribe(path, {QString("en-US")}, context, false,
                           [&](const MultiLocaleRecognizer::Outcome& o) {
                               outcome = o;
                               loop.quit();
@@ -61,24 +62,26 @@ MultiLocaleRecognizer::Outcome wait(MultiLocaleRecognizer& recognizer, const QSt
     return outcome ? *outcome : TranscribeError::failed("timed out");
 }
 
-Dictation textOf(MultiLocaleRecognizer& recognizer, const QString& path) {
-    const auto outcome = wait(recognizer, path);
+Dictation textOf(MultiLocaleRecognizer& recognizer, const QString& path,
+                 const QStringList& context = {}) {
+    const auto outcome = wait(recognizer, path, context);
     const auto* text = std::get_if<QString>(&outcome);
     return {text ? *text : QString(), recognizer.lastWay()};
 }
 
 // A dictation of `path` heard live, its buffers (16 kHz, as the recorder's) arriving all at once:
-// they wait for a decoder that is still loading.
-Dictation dictateLive(PocketSphinxBackend& backend, const QString& path) {
+// they wait for a decoder that is still loading. `context`: the user's words.
+Dictation dictateLive(PocketSphinxBackend& backend, const QString& path,
+                      const QStringList& context = {}) {
     MultiLocaleRecognizer recognizer(backend);
-    const AudioTap tap = recognizer.startLive({QString("en-US")}, {}, false);
+    const AudioTap tap = recognizer.startLive({QString("en-US")}, context, false);
     if (!tap)
         return {};
     const std::vector<std::int16_t> samples = SpeechAudioReader::readMono16k(path).samples;
     for (std::size_t at = 0; at < samples.size(); at += 2048)
         tap(std::span(samples).subspan(at, std::min<std::size_t>(2048, samples.size() - at)),
             AudioFormat{16000, 1});
-    return textOf(recognizer, path);
+    return textOf(recognizer, path, context);
 }
 
 // Advances the idle time and lets the decoder's worker do what fell due.
@@ -97,10 +100,13 @@ TEST(PocketSphinxIdleUnload, AnIdleLanguageUnloadsAfterFiveMinutesAndComesBackWi
     ManualClock clock;
     PocketSphinxBackend backend(unloadingOn(clock));
     const QString path = kSamples + "/dictation-en.wav";
-    const Dictation warm = dictateLive(backend, path);
+    // With the user's words, as the app dictates: their model must go with the decoder (the
+    // sanitizer's leak check sees a language model kept alive).
+    const QStringList context = {QStringLiteral("Dashwood"), QStringLiteral("zorblat")};
+    const Dictation warm = dictateLive(backend, path, context);
     ASSERT_EQ(warm.way, "live");
     ASSERT_GE(wordsFound(sampleText("dictation-en"), warm.text), 0.7) << warm.text.toStdString();
-    const Dictation warmAgain = dictateLive(backend, path);
+    const Dictation warmAgain = dictateLive(backend, path, context);
 
     idle(clock, backend, 299s);
     EXPECT_TRUE(backend.isModelLoaded("en-US")) << "unloaded before five idle minutes";
@@ -110,7 +116,7 @@ TEST(PocketSphinxIdleUnload, AnIdleLanguageUnloadsAfterFiveMinutesAndComesBackWi
 
     // The press loads it again while the sentence is spoken; the stream catches up and the
     // decoder starts from the channel it knew, so it hears what the warm one heard.
-    const Dictation cold = dictateLive(backend, path);
+    const Dictation cold = dictateLive(backend, path, context);
     EXPECT_EQ(cold.way, "live");
     EXPECT_EQ(words(cold.text), words(warmAgain.text));
     EXPECT_TRUE(backend.isModelLoaded("en-US"));
@@ -119,7 +125,7 @@ TEST(PocketSphinxIdleUnload, AnIdleLanguageUnloadsAfterFiveMinutesAndComesBackWi
     idle(clock, backend, 300s);
     ASSERT_FALSE(backend.isModelLoaded("en-US"));
     MultiLocaleRecognizer recognizer(backend);
-    const Dictation file = textOf(recognizer, path);
+    const Dictation file = textOf(recognizer, path, context);
     EXPECT_GE(wordsFound(sampleText("dictation-en"), file.text), 0.7) << file.text.toStdString();
     EXPECT_EQ(backend.openLiveStreams(), 0);
 }
