@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryFile>
 
 #include <cmn.h>
@@ -21,6 +22,8 @@
 namespace vesk {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcSpeech, "vesk.speech")
 
 // This file's texts, under the context the catalogue knows them by.
 struct PocketSphinxModelTexts {
@@ -177,6 +180,8 @@ bool PocketSphinxModel::unload() {
     // The acoustic model, the pronunciations and the searches came in many pieces, and the C
     // library would keep them in its arenas.
     trimHeap();
+    qCInfo(lcSpeech).noquote()
+        << QStringLiteral("Speech model %1 unloaded while idle.").arg(locale_);
     return true;
 }
 
@@ -216,11 +221,18 @@ QString PocketSphinxModel::ensureLoaded() {
     if (const QString error = load(); !error.isEmpty())
         return error;
     // Loaded again after an unload, the decoder already knows the channel.
-    if (!restoreChannelAdaptation())
+    const bool adapted = restoreChannelAdaptation();
+    if (!adapted)
         warmUp();
     loaded_ = true;
     std::lock_guard lock(statsMutex_);
     loadSeconds_ = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    qCInfo(lcSpeech).noquote() << QStringLiteral("Speech model %1 loaded in %2 ms (%3).")
+                                      .arg(locale_)
+                                      .arg(timer.elapsed())
+                                      .arg(adapted ? QStringLiteral(
+                                                         "adapted to the channel it last heard")
+                                                   : QStringLiteral("warmed up"));
     return {};
 }
 
