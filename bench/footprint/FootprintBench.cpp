@@ -292,8 +292,11 @@ int main(int argc, char** argv) {
     print("idle_unloaded_rss_mb", unloaded->residentMb);
     print("idle_unloaded_anonymous_mb", unloaded->anonymousMb);
     print("idle_unloaded_file_mapped_mb", unloaded->fileMb());
+    // A fresh profile removes the user's models: the copy is made again.
     const std::optional<Memory> unloadedTwo =
-        writeFreshProfile("localeID=mixed\nmixedA=" + kSecondLocale.toLatin1() + "\nmixedB=en-US")
+        writeFreshProfile("localeID=mixed\nmixedA=" + kSecondLocale.toLatin1() +
+                          "\nmixedB=en-US") &&
+                addModelCopy(kSecondLocale)
             ? unloadedMemory(options->vesk, samples, 2)
             : std::nullopt;
     if (!unloadedTwo)

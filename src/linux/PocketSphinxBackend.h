@@ -23,9 +23,9 @@ namespace vesk {
 // authorized. Each model is loaded at its first use, warmed up, and kept for later dictations:
 // one decoder per language serves both the live stream and the recording. Each runs on its own
 // worker, so two languages are recognised in parallel. Given a scheduler, a language left idle
-// for five minutes is unloaded, as Whisper is, and loaded again at its next use while the user
-// speaks; it keeps its adaptation to the channel, so the reload needs no warm-up. A stream that
-// starts with the load holds its audio until the decoder is ready and then catches up. Uses
+// (five minutes by default) is unloaded, as Whisper is, and loaded again at its next use while the
+// user speaks; it keeps its adaptation to the channel, so the reload needs no warm-up. A stream
+// that starts with the load holds its audio until the decoder is ready and then catches up. Uses
 // (prepare, streams, recordings) and the scheduler belong to the main thread.
 class PocketSphinxBackend final : public SpeechBackend {
   public:
@@ -54,7 +54,7 @@ class PocketSphinxBackend final : public SpeechBackend {
         // stays loaded once it is.
         Scheduler* scheduler = nullptr;
         // A language is unloaded this long after its last use began (prepare, a stream or a
-        // recording), unless a live utterance still holds it.
+        // recording); a live stream still open then puts it off by as long again.
         Duration idleUnloadDelay = std::chrono::minutes(5);
     };
     static QStringList defaultLiveDecoderArguments();
