@@ -1,14 +1,16 @@
 // Measures how long a dictation takes from the moment the user lets go of the key until its
 // text is written: the real dictation controller, recorder, PocketSphinx recogniser, cleanup
 // and history, with flite sentences of about 3 s played into the recorder at a speaker's pace
-// and an inserter that records when the text arrives. Runs every sentence twice: recognised
-// while it is spoken (live, as the app does) and from the file after the release. Prints each
-// dictation, the medians (live_median_ms, file_median_ms; release_to_text_ms is the app's way,
-// live) and where the time goes; then Whisper's release-to-text with the real base model
-// (scripts/test-model; a base-sized model of random weights when it is not installed), on 2
-// threads, loaded before the dictations as the app loads it at key-down: as the app decodes
-// (whisper_release_to_text_ms, a window fitted to the clip, next to the live figure) and with
-// the whole 30 s window (whisper_whole_window_release_to_text_ms). Also how
+// and an inserter that records when the text arrives. Runs every sentence three times:
+// recognised while it is spoken (live, as the app does), from the file after the release, and
+// live again as the first dictation after the language was unloaded for being idle (cold: the
+// model loads while the sentence is spoken). Prints each dictation, the medians (live_median_ms,
+// file_median_ms, cold_release_to_text_ms; release_to_text_ms is the app's way, live) and where
+// the time goes; then Whisper's release-to-text with the real base model (scripts/test-model; a
+// base-sized model of random weights when it is not installed), on 2 threads, loaded before the
+// dictations as the app loads it at key-down: as the app decodes (whisper_release_to_text_ms, a
+// window fitted to the clip, next to the live figure) and with the whole 30 s window
+// (whisper_whole_window_release_to_text_ms). Also how
 // long a press takes until the recorder runs (press_to_recording_ms), with the permissions read
 // as the app reads them, next to one look at the desktop's services (permission_read_ms), which
 // is what every press would wait for if it asked them. Needs the test desktop (run it inside
@@ -54,6 +56,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -137,6 +140,29 @@ class PacedAudioInput final : public AudioInput {
         std::thread thread_;
         std::atomic<bool> stopping_{false};
     };
+};
+
+// The recogniser's idle unloading, timed by a scheduler whose delays pass when the benchmark
+// says so: five idle minutes in no time. Main thread only, as the backend's uses.
+class IdleTime final : public Scheduler {
+  public:
+    explicit IdleTime(const Clock& clock) : clock_(clock) {}
+    TaskId schedule(Duration, std::function<void()> task, QObject* context) override {
+        tasks_[nextId_] = guarded(context, std::move(task));
+        return nextId_++;
+    }
+    void cancel(TaskId id) override { tasks_.erase(id); }
+    const Clock& clock() const override { return clock_; }
+    // Runs every task waiting, as if its delay had passed.
+    void pass() {
+        for (auto& [id, task] : std::exchange(tasks_, {}))
+            task();
+    }
+
+  private:
+    const Clock& clock_;
+    TaskId nextId_ = 1;
+    std::map<TaskId, std::function<void()>> tasks_;
 };
 
 // Writes nothing anywhere; notes what arrived and when.
@@ -373,7 +399,10 @@ int main(int argc, char** argv) {
     prefs.setSoundsEnabled(false);
     WordDictionary dictionary(dir.filePath("dictionary.json"));
     HistoryStore history(dir.filePath("history.json"));
-    PocketSphinxBackend backend;
+    IdleTime idleTime(scheduler.clock());
+    PocketSphinxBackend::Options backendOptions;
+    backendOptions.scheduler = &idleTime;
+    PocketSphinxBackend backend(backendOptions);
     SpeechAvailability availability(backend);
     // The permissions as the app reads them: a press answers from what the desktop's services
     // last said, and they are asked again in the background.
@@ -436,10 +465,19 @@ int main(int argc, char** argv) {
             audioSeconds;
         double cpuSecondsWhileSpeaking = 0;
         int written = 0;
+        Stats reload; // cold: the model's load, made while the sentence is spoken
     };
-    const auto dictate = [&](bool live, Way& way) -> bool {
+    const auto dictate = [&](bool live, bool cold, Way& way) -> bool {
         ways.live = live;
         for (int i = 0; i < runs; ++i) {
+            if (cold) {
+                idleTime.pass();
+                if (!runEventsUntil([&] { return !backend.isModelLoaded("en-US"); },
+                                    std::chrono::seconds(10))) {
+                    out << "the idle en-US model was not unloaded\n";
+                    return false;
+                }
+            }
             microphone.sentence = sentences[static_cast<std::size_t>(i)];
             insertion.writtenAt.reset();
             summary.reset();
@@ -483,6 +521,8 @@ int main(int argc, char** argv) {
             ++way.written;
             const double total = ms(*insertion.writtenAt - released);
             const double recognitionMs = static_cast<double>(summary->recognition->count());
+            if (cold)
+                way.reload.values.push_back(backend.modelLoadSeconds("en-US").value_or(0) * 1000);
             way.releaseToText.values.push_back(total);
             way.tail.values.push_back(static_cast<double>(summary->tail->count()));
             way.recognition.values.push_back(recognitionMs - cleanupMs);
@@ -490,15 +530,18 @@ int main(int argc, char** argv) {
             way.insertionTimes.values.push_back(static_cast<double>(summary->insertion->count()));
             out << QString::asprintf("%s %2d  audio %.2f s  release->text %6.0f ms  tail %3lld  "
                                      "recognition+cleanup %5.0f  cleanup %.1f  %s\n",
-                                     live ? "live" : "file", i + 1, seconds, total,
+                                     cold   ? "cold"
+                                     : live ? "live"
+                                            : "file",
+                                     i + 1, seconds, total,
                                      static_cast<long long>(summary->tail->count()), recognitionMs,
                                      cleanupMs, qPrintable(insertion.text));
             runEventsFor(std::chrono::milliseconds(300)); // the user pauses between dictations
         }
         return true;
     };
-    Way live, file;
-    if (!dictate(true, live) || !dictate(false, file))
+    Way live, file, cold;
+    if (!dictate(true, false, live) || !dictate(false, false, file) || !dictate(true, true, cold))
         return 1;
 
     out << "\nbench_dictation: PocketSphinx en-US, flite voice " << voice << ", build "
@@ -509,7 +552,8 @@ int main(int argc, char** argv) {
                                  s.median(), s.min(), s.max());
     };
     for (const auto& [name, way] : {std::pair<const char*, const Way&>{"live", live},
-                                    std::pair<const char*, const Way&>{"file", file}}) {
+                                    std::pair<const char*, const Way&>{"file", file},
+                                    std::pair<const char*, const Way&>{"cold", cold}}) {
         double audioTotal = 0;
         for (const double seconds : way.audioSeconds.values)
             audioTotal += seconds;
@@ -522,6 +566,8 @@ int main(int argc, char** argv) {
         line("recognition", way.recognition);
         line("cleanup", way.cleanup);
         line("insertion", way.insertionTimes);
+        if (!way.reload.values.empty())
+            line("model load", way.reload);
     }
     Stats pressToRecording = live.pressToRecording;
     pressToRecording.values.insert(pressToRecording.values.end(),
@@ -532,10 +578,15 @@ int main(int argc, char** argv) {
     out << QString::asprintf("release_to_text_ms: %.0f\n", live.releaseToText.median());
     out << QString::asprintf("live_median_ms: %.0f\n", live.releaseToText.median());
     out << QString::asprintf("file_median_ms: %.0f\n", file.releaseToText.median());
+    out << QString::asprintf("cold_release_to_text_ms: %.0f\n", cold.releaseToText.median());
+    out << QString::asprintf("cold_release_to_text_max_ms: %.0f\n", cold.releaseToText.max());
     out.flush();
     if (withWhisper &&
         !benchWhisper(out, dir, sentences, runs, option("--whisper-model", QString()),
                       option("--whisper-threads", "2").toInt(), live.releaseToText.median()))
         return 1;
-    return live.releaseToText.values.empty() || file.releaseToText.values.empty() ? 1 : 0;
+    return live.releaseToText.values.empty() || file.releaseToText.values.empty() ||
+                   cold.releaseToText.values.empty()
+               ? 1
+               : 0;
 }

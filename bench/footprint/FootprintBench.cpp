@@ -8,9 +8,12 @@
 // memory once the start has settled (idle), after N dictations (20) once it has settled again,
 // and at idle with a second language whose model is a copy of the English one; the second
 // model's size on disk; where the idle memory is (anonymous, that is heap and other private
-// memory, against mapped files); and whether the goals are met:
+// memory, against mapped files); the same two starts once their languages, after a dictation,
+// have sat idle long enough to be unloaded (the idle time made a few seconds through
+// VESK_SPEECH_IDLE_UNLOAD_MS); and whether the goals are met:
 //   idle_rss_mb <= 120 with one language; a second language adds at most its model's size plus
-//   10 %; after_dictations_rss_mb within 5 MB of idle_rss_mb; start_to_armed_ms <= 1000.
+//   10 %; after_dictations_rss_mb within 5 MB of idle_rss_mb; start_to_armed_ms <= 1000;
+//   idle_unloaded_rss_mb <= 60, and a second unloaded language adds at most 5 MB.
 // Exit status 1 when vesk did not arm or a dictation did not finish, 2 for bad arguments or a
 // missing desktop; goals that are not met are reported, not failed.
 #include "DesktopHarness.h"
@@ -43,6 +46,10 @@ constexpr double kIdleGoalMb = 120;
 constexpr double kSecondLanguageMargin = 0.10;
 constexpr double kAfterDictationsGoalMb = 5;
 constexpr qint64 kStartGoalMs = 1000;
+constexpr double kUnloadedGoalMb = 60;
+constexpr double kSecondUnloadedGoalMb = 5;
+// The idle time before a language is unloaded, made short for the benchmark.
+constexpr int kIdleUnloadMs = 3000;
 
 void report(const QString& text) {
     std::fprintf(stderr, "%s\n", qPrintable(text));
@@ -179,6 +186,28 @@ std::optional<double> addModelCopy(const QString& locale) {
     return bytes > 0 ? std::optional(static_cast<double>(bytes) / (1024.0 * 1024.0)) : std::nullopt;
 }
 
+// Starts vesk on the current profile, dictates once and waits until its `languages` have been
+// idle long enough to be unloaded (vesk logs each unload); the settled memory then, or nothing
+// when vesk did not arm, the dictation did not end or the languages stayed loaded.
+std::optional<Memory> unloadedMemory(const QString& program,
+                                     const std::vector<std::int16_t>& samples, int languages) {
+    static const QRegularExpression unloadLine(QStringLiteral("Speech model \\S+ unloaded"));
+    Child vesk;
+    if (!startTimed(vesk, program) || !dictate(vesk, samples, 1)) {
+        report("bench_footprint: vesk did not arm or dictate with a short idle time\n" +
+               vesk.output());
+        return std::nullopt;
+    }
+    // The idle time starts again at the dictation's press.
+    if (vesk.waitForMatches(unloadLine, languages, 30).size() < languages) {
+        report("bench_footprint: the idle languages were not unloaded\n" + vesk.output());
+        return std::nullopt;
+    }
+    const Memory memory = settledMemory(vesk.process().processId());
+    stop(vesk);
+    return memory;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -254,6 +283,28 @@ int main(int argc, char** argv) {
     print("second_language_added_mb", added);
     print("second_language_allowed_mb", allowed);
 
+    // Both again, the languages unloaded after a short idle time.
+    qputenv("VESK_SPEECH_IDLE_UNLOAD_MS", QByteArray::number(kIdleUnloadMs));
+    const std::optional<Memory> unloaded =
+        writeFreshProfile() ? unloadedMemory(options->vesk, samples, 1) : std::nullopt;
+    if (!unloaded)
+        return 1;
+    print("idle_unloaded_rss_mb", unloaded->residentMb);
+    print("idle_unloaded_anonymous_mb", unloaded->anonymousMb);
+    print("idle_unloaded_file_mapped_mb", unloaded->fileMb());
+    // A fresh profile removes the user's models: the copy is made again.
+    const std::optional<Memory> unloadedTwo =
+        writeFreshProfile("localeID=mixed\nmixedA=" + kSecondLocale.toLatin1() +
+                          "\nmixedB=en-US") &&
+                addModelCopy(kSecondLocale)
+            ? unloadedMemory(options->vesk, samples, 2)
+            : std::nullopt;
+    if (!unloadedTwo)
+        return 1;
+    const double unloadedAdded = unloadedTwo->residentMb - unloaded->residentMb;
+    print("idle_unloaded_two_languages_mb", unloadedTwo->residentMb);
+    print("second_language_unloaded_added_mb", unloadedAdded);
+
     QStringList missed;
     if (idle.residentMb > kIdleGoalMb)
         missed
@@ -265,6 +316,14 @@ int main(int argc, char** argv) {
     if (std::abs(afterDictations.residentMb - idle.residentMb) > kAfterDictationsGoalMb)
         missed << QStringLiteral("after dictations %1 MB from idle")
                       .arg(afterDictations.residentMb - idle.residentMb, 0, 'f', 1);
+    if (unloaded->residentMb > kUnloadedGoalMb)
+        missed << QStringLiteral("unloaded %1 MB > %2")
+                      .arg(unloaded->residentMb, 0, 'f', 1)
+                      .arg(kUnloadedGoalMb);
+    if (unloadedAdded > kSecondUnloadedGoalMb)
+        missed << QStringLiteral("second unloaded language +%1 MB > %2")
+                      .arg(unloadedAdded, 0, 'f', 1)
+                      .arg(kSecondUnloadedGoalMb);
     if (startMs > kStartGoalMs)
         missed << QStringLiteral("armed after %1 ms > %2").arg(startMs).arg(kStartGoalMs);
     const QString verdict =

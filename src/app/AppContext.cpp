@@ -66,6 +66,26 @@
 
 namespace vesk {
 
+namespace {
+
+// How long a speech model may sit idle before it is unloaded: Whisper's five minutes, or the
+// milliseconds in VESK_SPEECH_IDLE_UNLOAD_MS, which lets a benchmark see the unload without
+// waiting for it.
+Duration speechIdleUnloadDelay() {
+    const QByteArray text = qgetenv("VESK_SPEECH_IDLE_UNLOAD_MS");
+    if (text.isEmpty())
+        return WhisperTranscriber::kIdleUnloadDelay;
+    bool ok = false;
+    const qlonglong ms = text.toLongLong(&ok);
+    if (ok && ms > 0)
+        return Duration(ms);
+    qCWarning(lcApp) << "VESK_SPEECH_IDLE_UNLOAD_MS is not a positive number of milliseconds:"
+                     << text << "- the models are unloaded after five idle minutes";
+    return WhisperTranscriber::kIdleUnloadDelay;
+}
+
+} // namespace
+
 AppContext::AppContext()
     : scheduler_(std::make_unique<QtScheduler>()),
       settingsStore_(std::make_unique<QSettingsStore>()),
@@ -105,8 +125,12 @@ AudioInput& AppContext::audioInput() {
 }
 
 SpeechBackend& AppContext::speechBackend() {
-    if (!speechBackend_)
-        speechBackend_ = std::make_unique<PocketSphinxBackend>();
+    if (!speechBackend_) {
+        PocketSphinxBackend::Options options;
+        options.scheduler = scheduler_.get();
+        options.idleUnloadDelay = speechIdleUnloadDelay();
+        speechBackend_ = std::make_unique<PocketSphinxBackend>(std::move(options));
+    }
     return *speechBackend_;
 }
 

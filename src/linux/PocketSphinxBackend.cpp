@@ -66,7 +66,7 @@ class Task final : public SpeechRecognitionTask {
 
 } // namespace
 
-struct PocketSphinxBackend::State {
+struct PocketSphinxBackend::State : std::enable_shared_from_this<PocketSphinxBackend::State> {
     Options options;
     mutable std::mutex mutex;
     // Loaded (or loading) models by locale and acoustic model folder, one decoder each for
@@ -147,6 +147,47 @@ struct PocketSphinxBackend::State {
     }
 
     std::vector<std::unique_ptr<PocketSphinxModel>> retired;
+    // The pending idle unload of each model used since it was loaded.
+    std::map<PocketSphinxModel*, Scheduler::TaskId> idleUnloads;
+
+    // `model` is being used: its idle time starts again.
+    void used(PocketSphinxModel* model) {
+        std::lock_guard lock(mutex);
+        if (!options.scheduler)
+            return;
+        Scheduler::TaskId& task = idleUnloads[model];
+        options.scheduler->cancel(task);
+        task =
+            options.scheduler->schedule(options.idleUnloadDelay, [weak = weak_from_this(), model] {
+                if (const auto self = weak.lock())
+                    self->unloadIdle(model);
+            });
+    }
+
+    void unloadIdle(PocketSphinxModel* model) {
+        {
+            std::lock_guard lock(mutex);
+            idleUnloads.erase(model);
+        }
+        // A dictation longer than the idle time is still a use.
+        if (model->hasOpenStreams()) {
+            used(model);
+            return;
+        }
+        // After the jobs queued before it; a recording or stream begun meanwhile re-armed the
+        // timer, and the model reloads for anything queued after.
+        model->enqueue([model] { model->unload(); });
+    }
+
+    void stopUnloading() {
+        std::lock_guard lock(mutex);
+        if (options.scheduler) {
+            for (const auto& [model, task] : idleUnloads)
+                options.scheduler->cancel(task);
+        }
+        idleUnloads.clear();
+        options.scheduler = nullptr;
+    }
 };
 
 namespace {
@@ -165,6 +206,7 @@ class Recognizer final : public SpeechRecognizer {
         if (!files_)
             return;
         PocketSphinxModel* model = &state_->model(locale_, *files_);
+        state_->used(model);
         model->enqueue([model] { model->ensureLoaded(); });
     }
 
@@ -172,6 +214,7 @@ class Recognizer final : public SpeechRecognizer {
         if (!files_ || !state_->options.liveRecognition)
             return nullptr;
         PocketSphinxModel& model = state_->model(locale_, *files_);
+        state_->used(&model);
         auto stream = std::make_shared<PocketSphinxStream>(
             model, state_->options.maximumLiveBacklogSeconds, state_->openStreams);
         stream->begin(userWords(request.contextualStrings.value_or(QStringList())));
@@ -189,6 +232,7 @@ class Recognizer final : public SpeechRecognizer {
         }
         // The contextual strings' words join the model's vocabulary, favoured.
         PocketSphinxModel* model = &state_->model(locale_, *files_);
+        state_->used(model);
         model->enqueue([model, task, path = request.filePath, handler = std::move(handler),
                         words = userWords(request.contextualStrings.value_or(QStringList()))] {
             if (task->isCancelled()) {
@@ -236,7 +280,10 @@ PocketSphinxBackend::PocketSphinxBackend(Options options) : state_(std::make_sha
     state_->options = std::move(options);
 }
 
-PocketSphinxBackend::~PocketSphinxBackend() = default;
+PocketSphinxBackend::~PocketSphinxBackend() {
+    // Recognisers may keep the state alive; the scheduler may go with the backend.
+    state_->stopUnloading();
+}
 
 SpeechAuthorization PocketSphinxBackend::authorizationStatus() const {
     return SpeechAuthorization::authorized;
@@ -286,6 +333,16 @@ std::shared_ptr<SpeechRecognizer> PocketSphinxBackend::defaultRecognizer() {
 
 QStringList PocketSphinxBackend::defaultLiveDecoderArguments() {
     return {QStringLiteral("-fwdflat"), QStringLiteral("no")};
+}
+
+bool PocketSphinxBackend::isModelLoaded(const QString& locale) const {
+    const QString canonical = LocaleIdentifier::canonical(locale);
+    std::lock_guard lock(state_->mutex);
+    for (const auto& [key, model] : state_->models) {
+        if (key.first == canonical && model->isLoaded())
+            return true;
+    }
+    return false;
 }
 
 int PocketSphinxBackend::openLiveStreams() const {

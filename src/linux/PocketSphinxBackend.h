@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/Scheduler.h"
 #include "platform/SpeechBackend.h"
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,9 +20,13 @@ namespace vesk {
 // an acoustic model folder, a pronunciation dictionary and a language model.
 //
 // Recognition never leaves the machine and needs no permission, so the backend is always
-// authorized. Each model is loaded once, warmed up, and kept for later dictations: one decoder
-// per language serves both the live stream and the recording. Each runs on its own worker, so
-// two languages are recognised in parallel.
+// authorized. Each model is loaded at its first use, warmed up, and kept for later dictations:
+// one decoder per language serves both the live stream and the recording. Each runs on its own
+// worker, so two languages are recognised in parallel. Given a scheduler, a language left idle
+// (five minutes by default) is unloaded, as Whisper is, and loaded again at its next use while the
+// user speaks; it keeps its adaptation to the channel, so the reload needs no warm-up. A stream
+// that starts with the load holds its audio until the decoder is ready and then catches up. Uses
+// (prepare, streams, recordings) and the scheduler belong to the main thread.
 class PocketSphinxBackend final : public SpeechBackend {
   public:
     struct Options {
@@ -44,6 +50,12 @@ class PocketSphinxBackend final : public SpeechBackend {
         // hopelessly slow decoder would pile up, not the user's wait: audio arrives in bursts,
         // and the decoder may still be loading or busy with an earlier recording when it starts.
         double maximumLiveBacklogSeconds = 30;
+        // Times the unloading of idle languages; must outlive the backend. Absent: every model
+        // stays loaded once it is.
+        Scheduler* scheduler = nullptr;
+        // A language is unloaded this long after its last use began (prepare, a stream or a
+        // recording); a live stream still open then puts it off by as long again.
+        Duration idleUnloadDelay = std::chrono::minutes(5);
     };
     static QStringList defaultLiveDecoderArguments();
 
@@ -59,6 +71,8 @@ class PocketSphinxBackend final : public SpeechBackend {
 
     // Seconds the model of `locale` took to load and warm up, once it has been loaded.
     std::optional<double> modelLoadSeconds(const QString& locale) const;
+    // Whether the decoder of `locale` is in memory now.
+    bool isModelLoaded(const QString& locale) const;
 
     // Live streams whose utterance is still open on a decoder.
     int openLiveStreams() const;

@@ -7,17 +7,23 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryFile>
 
+#include <cmn.h>
 #include <err.h>
+#include <feat.h>
 #include <pocketsphinx.h>
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace vesk {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcSpeech, "vesk.speech")
 
 // This file's texts, under the context the catalogue knows them by.
 struct PocketSphinxModelTexts {
@@ -150,6 +156,54 @@ PocketSphinxModel::~PocketSphinxModel() {
         ngram_model_free(languageSet_);
 }
 
+bool PocketSphinxModel::unload() {
+    if (!decoder_)
+        return true;
+    if (holder_ != 0 || !waiting_.empty())
+        return false;
+    saveChannelAdaptation();
+    // The searches hold references to the language models: the decoder goes first.
+    ps_free(decoder_);
+    decoder_ = nullptr;
+    if (languageModel_)
+        ngram_model_free(languageModel_);
+    languageModel_ = nullptr;
+    if (languageSet_)
+        ngram_model_free(languageSet_);
+    languageSet_ = nullptr;
+    hasFileSearch_ = false;
+    inUtterance_ = false;
+    // The next load adds the user's words to a fresh decoder.
+    userWords_.clear();
+    favouredWords_.clear();
+    loaded_ = false;
+    // The acoustic model, the pronunciations and the searches came in many pieces, and the C
+    // library would keep them in its arenas.
+    trimHeap();
+    qCInfo(lcSpeech).noquote()
+        << QStringLiteral("Speech model %1 unloaded while idle.").arg(locale_);
+    return true;
+}
+
+void PocketSphinxModel::saveChannelAdaptation() {
+    static_assert(std::is_same_v<mfcc_t, float>, "the means are kept as floats");
+    feat_t* features = ps_get_feat(decoder_);
+    if (!features || !features->cmn_struct || features->cmn_struct->veclen <= 0)
+        return;
+    channelMeans_.resize(static_cast<std::size_t>(features->cmn_struct->veclen));
+    cmn_live_get(features->cmn_struct, channelMeans_.data());
+}
+
+bool PocketSphinxModel::restoreChannelAdaptation() {
+    feat_t* features = ps_get_feat(decoder_);
+    if (channelMeans_.empty() || !features || !features->cmn_struct ||
+        static_cast<std::size_t>(features->cmn_struct->veclen) != channelMeans_.size())
+        return false;
+    // Counts as the last few seconds of speech: the mean keeps following the channel.
+    cmn_live_set(features->cmn_struct, channelMeans_.data());
+    return true;
+}
+
 void PocketSphinxModel::enqueue(std::function<void()> job) {
     worker_.start(std::move(job));
 }
@@ -166,9 +220,19 @@ QString PocketSphinxModel::ensureLoaded() {
     timer.start();
     if (const QString error = load(); !error.isEmpty())
         return error;
-    warmUp();
+    // Loaded again after an unload, the decoder already knows the channel.
+    const bool adapted = restoreChannelAdaptation();
+    if (!adapted)
+        warmUp();
+    loaded_ = true;
     std::lock_guard lock(statsMutex_);
     loadSeconds_ = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    qCInfo(lcSpeech).noquote() << QStringLiteral("Speech model %1 loaded in %2 ms (%3).")
+                                      .arg(locale_)
+                                      .arg(timer.elapsed())
+                                      .arg(adapted ? QStringLiteral(
+                                                         "adapted to the channel it last heard")
+                                                   : QStringLiteral("warmed up"));
     return {};
 }
 
@@ -416,15 +480,14 @@ void PocketSphinxModel::useWords(const QStringList& userWords) {
     }
     ngram_model_s* set = nullptr;
     if (ngram_model_s* words = usable.isEmpty() ? nullptr : readWordsModel(usable)) {
-        ngram_model_s* models[] = {ngram_model_retain(languageModel_), words};
+        ngram_model_s* models[] = {languageModel_, words};
         char language[] = "language", user[] = "user";
         char* names[] = {language, user};
         const float32 weights[] = {1.0f - kUserWordsWeight, kUserWordsWeight};
+        // The set takes references of its own: one more handed to it would keep the language
+        // model (24 MB for English) alive after the decoder is unloaded.
         set = ngram_model_set_init(ps_get_config(decoder_), models, names, weights, 2);
-        if (!set) {
-            ngram_model_free(models[0]);
-            ngram_model_free(words);
-        }
+        ngram_model_free(words);
     }
     // Each search keeps a reference to the model it was made with; the old set went with them.
     if (languageSet_)

@@ -34,7 +34,8 @@ struct PocketSphinxModelFiles {
 // One loaded PocketSphinx decoder per language and the worker thread that owns it. A decoder
 // decodes one utterance at a time and is not thread-safe, so every job of this model runs on its
 // single worker, in order; two models (two languages) decode in parallel. The decoder is loaded
-// on first use and then kept, so only the first dictation in a language pays for loading.
+// on first use and kept until unload() (the backend unloads a language left idle), after which
+// the next use loads it again.
 //
 // Whole recordings and live streams share the decoder: its acoustic model, pronunciations and
 // language model are in memory once, and each way of feeding has its own search over them (a
@@ -120,6 +121,19 @@ class PocketSphinxModel {
     // Seconds the last load took (decoder creation plus warm-up), once loaded.
     std::optional<double> loadSeconds() const;
 
+    // Worker thread only: frees the decoder and hands its memory back to the system, unless a
+    // live utterance holds it or a recording waits for it; false then. The decoder's adaptation
+    // to the speaker's channel (its running cepstral mean) is kept, and the next load starts
+    // from it instead of warming up again.
+    bool unload();
+    // Any thread: the decoder is in memory.
+    bool isLoaded() const { return loaded_; }
+    // Any thread: live streams of this model count themselves from their creation until they
+    // let go of the decoder; while one is open, the model is in use.
+    void streamOpened() { ++openStreams_; }
+    void streamClosed() { --openStreams_; }
+    bool hasOpenStreams() const { return openStreams_ > 0; }
+
   private:
     QString load();
     // Adds the dictionary's pronunciations of the words `languageModel` knows; how many.
@@ -132,6 +146,9 @@ class PocketSphinxModel {
     // is being decoded.
     void dropFileSearch();
     void warmUp();
+    // The decoder's running cepstral mean: what it learnt of the channel, kept across an unload.
+    void saveChannelAdaptation();
+    bool restoreChannelAdaptation();
     SpeechRecognitionResult collectResult();
     // The language model the searches are made over: the model's own, or the set that
     // interpolates it with the user's words.
@@ -160,6 +177,10 @@ class PocketSphinxModel {
     std::vector<std::function<void()>> waiting_;
     std::size_t utteranceSamples_ = 0;
     std::atomic<LiveHolder> lastHolder_{0};
+    std::atomic<bool> loaded_{false};
+    std::atomic<int> openStreams_{0};
+    // Worker thread only: the cepstral mean the last unloaded decoder had (empty: none yet).
+    std::vector<float> channelMeans_;
     mutable std::mutex statsMutex_;
     std::optional<double> loadSeconds_;
     QThreadPool worker_;

@@ -21,6 +21,7 @@ PocketSphinxStream::PocketSphinxStream(PocketSphinxModel& model, double maximumB
     : model_(model), holder_(model.newLiveHolder()), maximumBacklogSeconds_(maximumBacklogSeconds),
       openStreams_(std::move(openStreams)) {
     ++*openStreams_;
+    model_.streamOpened();
 }
 
 PocketSphinxStream::~PocketSphinxStream() {
@@ -28,6 +29,7 @@ PocketSphinxStream::~PocketSphinxStream() {
     // that a recording waiting for the decoder gets it.
     if (counted_) {
         --*openStreams_;
+        model_.streamClosed();
         model_.enqueue([model = &model_, holder = holder_] { model->release(holder); });
     }
 }
@@ -167,8 +169,10 @@ QString PocketSphinxStream::failureReason() const {
 void PocketSphinxStream::close() {
     if (std::exchange(started_, false))
         model_.release(holder_);
-    if (std::exchange(counted_, false))
+    if (std::exchange(counted_, false)) {
         --*openStreams_;
+        model_.streamClosed();
+    }
 }
 
 } // namespace vesk
