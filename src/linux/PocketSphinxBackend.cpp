@@ -111,7 +111,8 @@ struct PocketSphinxBackend::State {
             auto fresh = std::make_unique<PocketSphinxModel>(
                 locale, files, *options.warmUpClip,
                 options.liveRecognition ? std::optional(options.liveDecoderArguments)
-                                        : std::nullopt);
+                                        : std::nullopt,
+                options.decoderArguments);
             if (slot)
                 retired.push_back(std::move(slot));
             slot = std::move(fresh);
@@ -259,6 +260,10 @@ std::shared_ptr<SpeechRecognizer> PocketSphinxBackend::defaultRecognizer() {
 
 QStringList PocketSphinxBackend::defaultLiveDecoderArguments() {
     return {QStringLiteral("-fwdflat"), QStringLiteral("no")};
+}
+
+QStringList PocketSphinxBackend::defaultDecoderArguments() {
+    return {};
 }
 
 int PocketSphinxBackend::openLiveStreams() const {

@@ -38,10 +38,14 @@ class PocketSphinxBackend final : public SpeechBackend {
         // the last buffer; off, the text arrives within tens of milliseconds of the end. Empty:
         // streams share the recordings' search (about 30 MB less per language).
         QStringList liveDecoderArguments = defaultLiveDecoderArguments();
+        // Options of the whole decoder, which both searches start from: the front end (noise,
+        // silence, cepstral mean), the language weight and the beams.
+        QStringList decoderArguments = defaultDecoderArguments();
         // Audio allowed to wait for a live decoder before it gives up and the file takes over.
         double maximumLiveBacklogSeconds = 1.5;
     };
     static QStringList defaultLiveDecoderArguments();
+    static QStringList defaultDecoderArguments();
 
     PocketSphinxBackend();
     explicit PocketSphinxBackend(Options options);

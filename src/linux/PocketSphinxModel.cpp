@@ -9,6 +9,7 @@
 
 #include <err.h>
 #include <pocketsphinx.h>
+#include <sphinxbase/feat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -60,13 +61,19 @@ class Arguments {
                               into ? FALSE : TRUE);
     }
 
-    // The same options with their default values (those without a default left out).
-    Arguments defaults() const {
+    // The same options with the values the decoder was made with: those in `decoder`, else
+    // PocketSphinx's defaults (an option with neither is left out).
+    Arguments restoring(const QStringList& decoder) const {
         QStringList pairs;
         for (qsizetype i = 1; i + 1 < words_.size(); i += 2) {
+            const QString name = QFile::decodeName(words_[i]);
+            if (const qsizetype at = decoder.indexOf(name); at >= 0 && at + 1 < decoder.size()) {
+                pairs << name << decoder[at + 1];
+                continue;
+            }
             for (const arg_t* arg = ps_args(); arg->name; ++arg) {
                 if (words_[i] == arg->name && arg->deflt)
-                    pairs << QString::fromUtf8(arg->name) << QString::fromUtf8(arg->deflt);
+                    pairs << name << QString::fromUtf8(arg->deflt);
             }
         }
         return Arguments(pairs);
@@ -124,9 +131,10 @@ std::optional<PocketSphinxModelFiles> PocketSphinxModelFiles::find(const QString
 
 PocketSphinxModel::PocketSphinxModel(QString locale, PocketSphinxModelFiles files,
                                      std::vector<std::int16_t> warmUpClip,
-                                     std::optional<QStringList> liveArguments)
+                                     std::optional<QStringList> liveArguments,
+                                     QStringList decoderArguments)
     : locale_(std::move(locale)), files_(std::move(files)), warmUpClip_(std::move(warmUpClip)),
-      liveArguments_(std::move(liveArguments)) {
+      liveArguments_(std::move(liveArguments)), decoderArguments_(std::move(decoderArguments)) {
     worker_.setMaxThreadCount(1);
 }
 
@@ -167,8 +175,9 @@ QString PocketSphinxModel::load() {
 
     // The decoder holds the acoustic model and the pronunciations; the language model is read
     // once and each search is made over it.
-    Arguments arguments({QStringLiteral("-hmm"), files_.acousticModel, QStringLiteral("-samprate"),
-                         QStringLiteral("16000")});
+    Arguments arguments(QStringList{QStringLiteral("-hmm"), files_.acousticModel,
+                                    QStringLiteral("-samprate"), QStringLiteral("16000")} +
+                        decoderArguments_);
     if (cmd_ln_t* config = arguments.parseInto(nullptr)) {
         decoder_ = ps_init(config);
         cmd_ln_free_r(config);
@@ -234,13 +243,13 @@ bool PocketSphinxModel::hasLiveSearch() const {
 
 bool PocketSphinxModel::addLiveSearch() {
     // A search takes its options from the decoder's configuration when it is made: the live
-    // options are set for that moment, then the defaults come back for anything made later.
+    // options are set for that moment, then the decoder's own come back for anything made later.
     cmd_ln_t* config = ps_get_config(decoder_);
     Arguments live(*liveArguments_);
     if (!live.parseInto(config))
         return false;
     const bool made = ps_set_lm(decoder_, kLiveSearch, languageModel_) == 0;
-    live.defaults().parseInto(config);
+    live.restoring(decoderArguments_).parseInto(config);
     return made;
 }
 
@@ -300,8 +309,13 @@ PocketSphinxModel::decode(const std::vector<std::int16_t>& samples) {
     if (!ensureFileSearch())
         return std::nullopt;
     ps_set_search(decoder_, kFileSearch);
+    // The whole recording at once lets the decoder normalise over the full utterance: its own
+    // cepstral mean, not the running one the live utterances before it left (another voice or
+    // microphone, or the warm-up clip). The front end turns itself to the running mean once it
+    // is fed in pieces, and would keep it for whole recordings too; the next live utterance
+    // turns it back.
+    ps_get_feat(decoder_)->cmn = CMN_BATCH;
     ps_start_utt(decoder_);
-    // The whole recording at once lets the decoder normalise over the full utterance.
     ps_process_raw(decoder_, samples.data(), samples.size(), FALSE, TRUE);
     ps_end_utt(decoder_);
     SpeechRecognitionResult result = collectResult();

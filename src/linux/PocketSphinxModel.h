@@ -54,9 +54,12 @@ class PocketSphinxModel {
 
     // `liveArguments`: the options of the live search, e.g. {"-fwdflat", "no"}; empty, streams
     // use the recordings' search; absent, the model only decodes whole recordings.
+    // `decoderArguments`: options of the whole decoder (front end, weights, beams), which both
+    // searches start from.
     PocketSphinxModel(QString locale, PocketSphinxModelFiles files,
                       std::vector<std::int16_t> warmUpClip,
-                      std::optional<QStringList> liveArguments = std::nullopt);
+                      std::optional<QStringList> liveArguments = std::nullopt,
+                      QStringList decoderArguments = {});
     ~PocketSphinxModel();
     PocketSphinxModel(const PocketSphinxModel&) = delete;
     PocketSphinxModel& operator=(const PocketSphinxModel&) = delete;
@@ -120,6 +123,7 @@ class PocketSphinxModel {
     const PocketSphinxModelFiles files_;
     const std::vector<std::int16_t> warmUpClip_;
     const std::optional<QStringList> liveArguments_;
+    const QStringList decoderArguments_;
     ps_decoder_s* decoder_ = nullptr;
     // The decoder's language model, kept to make the recordings' search again.
     ngram_model_s* languageModel_ = nullptr;
