@@ -363,8 +363,7 @@ int main(int argc, char** argv) {
         out << QString::asprintf("real word error rate, each first after loading: %.1f %% (%d "
                                  "errors), live: %.1f %% (%d errors)\n",
                                  100.0 * freshErrors / std::max(1, realWords), freshErrors,
-                                 100.0 * freshLiveErrors / std::max(1, realWords),
-                                 freshLiveErrors);
+                                 100.0 * freshLiveErrors / std::max(1, realWords), freshLiveErrors);
     }
     return 0;
 }

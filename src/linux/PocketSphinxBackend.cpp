@@ -259,11 +259,25 @@ std::shared_ptr<SpeechRecognizer> PocketSphinxBackend::defaultRecognizer() {
 }
 
 QStringList PocketSphinxBackend::defaultLiveDecoderArguments() {
-    return {QStringLiteral("-fwdflat"), QStringLiteral("no")};
+    // No flat second pass: the text is there within tens of milliseconds of the last buffer.
+    // The decoder's wider beams (below) with at most 6,000 active HMMs a frame: a noisy room
+    // or a voice far from the model can widen the search without bound, and a live stream
+    // must keep up with the speaker. The cap changed no word on either set of speech.
+    return QStringLiteral("-fwdflat no -maxhmmpf 6000").split(' ');
 }
 
 QStringList PocketSphinxBackend::defaultDecoderArguments() {
-    return {};
+    // Measured with bench_recogniser on synthesized sentences and on recordings of real
+    // speakers (read speech, commands, accents, a telephone channel, a meeting).
+    // - Wider beams than PocketSphinx's (1e-48, 7e-29 for words): real voices fit the acoustic
+    //   model less well, so the right path scores further below the best one and the default
+    //   beams prune it; the search then makes up a word. Fewer errors on both kinds of speech
+    //   for about half as much decoding time again, well inside the live budget.
+    // - The second passes (flat and best path) weigh the language model one step less than
+    //   their defaults (8.5, 9.5), still more than the first pass does (6.5): a general model of
+    //   English otherwise turns rare words and names a real speaker says into common ones.
+    return QStringLiteral("-beam 1e-60 -pbeam 1e-60 -wbeam 1e-40 -fwdflatlw 8 -bestpathlw 8.5")
+        .split(' ');
 }
 
 int PocketSphinxBackend::openLiveStreams() const {

@@ -275,8 +275,9 @@ void PocketSphinxModel::dropFileSearch() {
 void PocketSphinxModel::warmUp() {
     // The decoder adapts to the channel as it hears speech; its very first utterance comes out
     // much worse than the same audio decoded again. A short clip gets that over with now, fed
-    // the way dictations will feed it: in pieces when streams are live, else whole. The
-    // adaptation belongs to the decoder, so the recordings' search made later starts from it.
+    // the way dictations will feed it: in pieces when streams are live, else whole. Only the
+    // clip's cepstral mean is not kept (below); the recordings' search made later starts from
+    // the rest.
     if (warmUpClip_.empty())
         return;
     if (!liveArguments_) {
@@ -292,6 +293,22 @@ void PocketSphinxModel::warmUp() {
                                           warmUpClip_.begin() + static_cast<std::ptrdiff_t>(end)));
     }
     endUtterance(holder);
+    restoreInitialCepstralMean();
+}
+
+void PocketSphinxModel::restoreInitialCepstralMean() {
+    // The clip's voice is not the user's: a first dictation normalised with the acoustic model's
+    // own mean (of its training speakers, from the model's feature parameters) comes out closer
+    // for voices and microphones it has not heard than one normalised with the clip's.
+    const char* configured = cmd_ln_str_r(ps_get_config(decoder_), "-cmninit");
+    cmn_t* cmn = ps_get_feat(decoder_)->cmn_struct;
+    if (!configured || !cmn)
+        return;
+    const QList<QByteArray> initial = QByteArray(configured).split(',');
+    std::vector<mfcc_t> mean(static_cast<std::size_t>(cmn->veclen), 0);
+    for (qsizetype i = 0; i < initial.size() && i < cmn->veclen; ++i)
+        mean[static_cast<std::size_t>(i)] = static_cast<mfcc_t>(initial[i].toFloat());
+    cmn_live_set(cmn, mean.data());
 }
 
 void PocketSphinxModel::whenFree(std::function<void()> job) {

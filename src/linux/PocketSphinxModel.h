@@ -117,6 +117,8 @@ class PocketSphinxModel {
     // is being decoded.
     void dropFileSearch();
     void warmUp();
+    // The live utterances' running cepstral mean back to where the model starts it.
+    void restoreInitialCepstralMean();
     SpeechRecognitionResult collectResult();
 
     const QString locale_;
