@@ -1008,6 +1008,10 @@
         <source>Updates</source>
         <translation>Actualizaciones</translation>
     </message>
+    <message>
+        <source>PocketSphinx writes no punctuation of its own: with this on, each dictation ends with a full stop and “I” is written as a capital.</source>
+        <translation>PocketSphinx no escribe puntuación propia: con esta opción, cada dictado termina en punto y «I» se escribe en mayúscula.</translation>
+    </message>
 </context>
 <context>
     <name>vesk::ShortcutClashBanner</name>

@@ -4,6 +4,7 @@
 #include "linux/PocketSphinxStream.h"
 #include "linux/SpeechAudioReader.h"
 #include "platform/LocaleIdentifier.h"
+#include "platform/RecognisedPunctuation.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,6 +43,39 @@ class Task final : public SpeechRecognitionTask {
 
   private:
     std::atomic<bool> cancelled_{false};
+};
+
+// PocketSphinx writes plain lower-case words; asked for punctuation, its reports are handed on
+// as a recogniser that punctuates would have written them.
+SpeechReportHandler punctuating(SpeechReportHandler handler, const QString& locale) {
+    return [handler = std::move(handler), locale](const SpeechTaskReport& report) {
+        if (!report.result) {
+            handler(report);
+            return;
+        }
+        handler(SpeechTaskReport{RecognisedPunctuation::punctuated(*report.result, locale),
+                                 report.error});
+    };
+}
+
+// A live stream whose final report is punctuated.
+class PunctuatingStream final : public SpeechStream {
+  public:
+    PunctuatingStream(std::shared_ptr<SpeechStream> stream, QString locale)
+        : stream_(std::move(stream)), locale_(std::move(locale)) {}
+
+    void append(std::span<const std::int16_t> samples, AudioFormat format) override {
+        stream_->append(samples, format);
+    }
+    void finish(SpeechReportHandler handler) override {
+        stream_->finish(punctuating(std::move(handler), locale_));
+    }
+    void cancel() override { stream_->cancel(); }
+    bool hasFailed() const override { return stream_->hasFailed(); }
+
+  private:
+    std::shared_ptr<SpeechStream> stream_;
+    QString locale_;
 };
 
 } // namespace
@@ -142,13 +176,15 @@ class Recognizer final : public SpeechRecognizer {
         model->enqueue([model] { model->ensureLoaded(); });
     }
 
-    std::shared_ptr<SpeechStream> startStream(const SpeechRequest&) override {
+    std::shared_ptr<SpeechStream> startStream(const SpeechRequest& request) override {
         if (!files_ || !state_->options.liveRecognition)
             return nullptr;
         PocketSphinxModel& model = state_->model(locale_, *files_);
         auto stream = std::make_shared<PocketSphinxStream>(
             model, state_->options.maximumLiveBacklogSeconds, state_->openStreams);
         stream->begin();
+        if (request.addsPunctuation)
+            return std::make_shared<PunctuatingStream>(std::move(stream), locale_);
         return stream;
     }
 
@@ -161,8 +197,10 @@ class Recognizer final : public SpeechRecognizer {
                     .arg(locale_)));
             return task;
         }
-        // Contextual strings and punctuation have no PocketSphinx counterpart: the vocabulary
-        // is the model's dictionary and the output is plain lower-case words.
+        // Contextual strings have no PocketSphinx counterpart: the vocabulary is the model's
+        // dictionary.
+        if (request.addsPunctuation)
+            handler = punctuating(std::move(handler), locale_);
         PocketSphinxModel* model = &state_->model(locale_, *files_);
         model->enqueue([model, task, path = request.filePath, handler = std::move(handler)] {
             if (task->isCancelled()) {
