@@ -331,7 +331,9 @@ PocketSphinxModel::decode(const std::vector<std::int16_t>& samples) {
     // microphone, or the warm-up clip). The front end turns itself to the running mean once it
     // is fed in pieces, and would keep it for whole recordings too; the next live utterance
     // turns it back.
-    ps_get_feat(decoder_)->cmn = CMN_BATCH;
+    // (A model without cepstral mean normalisation is left without.)
+    if (feat_t* feat = ps_get_feat(decoder_); feat->cmn != CMN_NONE && feat->cmn_struct)
+        feat->cmn = CMN_BATCH;
     ps_start_utt(decoder_);
     ps_process_raw(decoder_, samples.data(), samples.size(), FALSE, TRUE);
     ps_end_utt(decoder_);

@@ -332,6 +332,31 @@ TEST(PocketSphinx, AskedForPunctuationTheWordsComeBackAsASentenceFromTheFileAndL
     EXPECT_EQ(words(std::get<QString>(live)), words(std::get<QString>(plain)));
 }
 
+TEST(PocketSphinx, ARecordingIsHeardTheSameAfterLiveUtterancesAtAnotherLevel) {
+    // Live utterances leave the decoder a running cepstral mean; a whole recording is normalised
+    // over its own, so a quiet microphone heard before it changes none of its words.
+    PocketSphinxBackend backend;
+    const QString path = kSamples + "/dictation-en.wav";
+    const auto first = transcribe(backend, path, {QString("en-US")});
+    ASSERT_TRUE(std::holds_alternative<QString>(first));
+
+    std::vector<std::int16_t> quiet =
+        SpeechAudioReader::readMono16k(kSamples + "/callback-en.wav").samples;
+    for (std::int16_t& sample : quiet)
+        sample = static_cast<std::int16_t>(sample / 30);
+    for (int utterance = 0; utterance < 3; ++utterance) {
+        MultiLocaleRecognizer recognizer(backend);
+        const AudioTap tap = recognizer.startLive({QString("en-US")}, {}, false);
+        ASSERT_TRUE(tap);
+        feed(backend, tap, quiet);
+        wait(recognizer, kSamples + "/callback-en.wav");
+    }
+
+    const auto again = transcribe(backend, path, {QString("en-US")});
+    ASSERT_TRUE(std::holds_alternative<QString>(again));
+    EXPECT_EQ(std::get<QString>(again).toStdString(), std::get<QString>(first).toStdString());
+}
+
 TEST(PocketSphinx, CancellingMidUtteranceLeavesTheLiveDecoderIdleAndReady) {
     auto& backend = sharedBackend();
     const QString path = kSamples + "/callback-en.wav";
