@@ -3,10 +3,10 @@
 prints for --help and --version, so the page never drifts from the program. DATE (YYYY-MM-DD, the
 release's date) goes in the page's footer, which keeps the page the same from build to build.
 
---help prints a first line that says what Vesk is, then one line per way to start it, the first
-after "Usage:": "vesk OPTION [SYNOPSIS]", two spaces or more, its summary. Each becomes an entry
-of OPTIONS; any other line goes to DESCRIPTION as it stands. Uses nothing but Python's standard
-library.
+--help prints a first line that says what Vesk is, then, after a line "Usage:", each way to start
+it: "  vesk OPTION [SYNOPSIS]" indented by two spaces, and its summary on the lines under it,
+indented further. Each becomes an entry of OPTIONS (the summary's lines joined again); any other
+line goes to DESCRIPTION as it stands. Uses nothing but Python's standard library.
 """
 
 import os
@@ -16,8 +16,9 @@ import sys
 import tempfile
 from datetime import datetime
 
-# "Usage: vesk --clean TEXT|- [--language L]   print TEXT ..." and its continuation lines.
-USAGE_ROW = re.compile(r"^(?:Usage:| *) vesk(?: (?P<left>\S(?:.*?\S)?))? {2,}(?P<summary>\S.*)$")
+# "  vesk --clean TEXT|- [--language L]", then its summary on lines indented further.
+MODE_LINE = re.compile(r"^ {1,4}vesk(?: (?P<left>\S(?:.*\S)?))?\s*$")
+SUMMARY_LINE = re.compile(r"^ {5,}(?P<text>\S.*?)\s*$")
 VERSION_LINE = re.compile(r"^Vesk (?P<version>\S+)$")
 
 
@@ -65,14 +66,19 @@ def parse_help(text):
     tagline = lines[0].strip()
     rows, description = [], []
     for line in lines[1:]:
-        match = USAGE_ROW.match(line)
-        if match:
-            rows.append((match.group("left") or "", match.group("summary")))
-        elif line.strip():
+        mode, summary = MODE_LINE.match(line), SUMMARY_LINE.match(line)
+        if mode:
+            rows.append([mode.group("left") or "", []])
+        elif summary and rows:
+            rows[-1][1].append(summary.group("text"))
+        elif line.strip() and line.strip() != "Usage:":
             description.append(line.strip())
     if not rows:
-        raise HelpError("--help lists no way to start vesk (no line after \"Usage:\")")
-    return tagline, rows, description
+        raise HelpError("--help lists no way to start vesk (no \"vesk ...\" line after \"Usage:\")")
+    for left, summary in rows:
+        if not summary:
+            raise HelpError(f"--help says nothing under \"vesk {left}\"")
+    return tagline, [(left, " ".join(summary)) for left, summary in rows], description
 
 
 def manpage(help_text, version_text, date):

@@ -220,10 +220,6 @@
         <translation>Micrófono permitido.</translation>
     </message>
     <message>
-        <source>Speech Recognition granted.</source>
-        <translation>Reconocimiento de voz permitido.</translation>
-    </message>
-    <message>
         <source>Accessibility granted.</source>
         <translation>Accesibilidad permitida.</translation>
     </message>
@@ -250,6 +246,28 @@
     <message>
         <source>Done</source>
         <translation>Listo</translation>
+    </message>
+    <message>
+        <source>Welcome</source>
+        <translation>Bienvenida</translation>
+    </message>
+    <message>
+        <source>Microphone found: %1.</source>
+        <extracomment>%1: the description of the input, as the sound server has it.</extracomment>
+        <translation>Micrófono encontrado: %1.</translation>
+    </message>
+    <message>
+        <source>Speech recognition found: PocketSphinx.</source>
+        <translation>Reconocimiento de voz encontrado: PocketSphinx.</translation>
+    </message>
+    <message>
+        <source>Speech recognition found: PocketSphinx, with no language installed yet.</source>
+        <translation>Reconocimiento de voz encontrado: PocketSphinx, aún sin ningún idioma instalado.</translation>
+    </message>
+    <message>
+        <source>Speech recognition found: PocketSphinx, in %1.</source>
+        <extracomment>%1: the languages, such as &quot;English (United States) and Spanish (Spain)&quot;.</extracomment>
+        <translation>Reconocimiento de voz encontrado: PocketSphinx, en %1.</translation>
     </message>
 </context>
 <context>
@@ -443,7 +461,7 @@
     <name>VeskSpeechError</name>
     <message>
         <source>Can&apos;t write %1 on this computer.</source>
-        <extracomment>%1: the language&apos;s own name, such as Français.</extracomment>
+        <extracomment>%1: the language&apos;s name, such as French.</extracomment>
         <translation>No se puede escribir en %1 en este equipo.</translation>
     </message>
     <message>
@@ -784,12 +802,13 @@
         <translation>A un idioma le falta su modelo sin conexión</translation>
     </message>
     <message>
-        <source>The system has no offline speech model for %1. Put a PocketSphinx model for it in Vesk&apos;s speech-models folder, as “Adding languages” in the README explains. Vesk will pick it up on its own.</source>
-        <translation>El sistema no tiene ningún modelo de voz sin conexión para %1. Pon un modelo de PocketSphinx para ese idioma en la carpeta speech-models de Vesk, como explica «Adding languages» en el README. Vesk lo detectará por su cuenta.</translation>
-    </message>
-    <message>
         <source>Checking…</source>
         <translation>Comprobando…</translation>
+    </message>
+    <message>
+        <source>The system has no offline speech model for %1. Put a PocketSphinx model for it (its acoustic model folder, a .dict dictionary and a .lm.bin language model) in a folder named after the language, such as %2, in Vesk&apos;s speech-models folder. Vesk will pick it up on its own.</source>
+        <extracomment>%1: the languages&apos; names; %2: the identifier of the first, such as de-DE.</extracomment>
+        <translation>El sistema no tiene ningún modelo de voz sin conexión para %1. Pon un modelo de PocketSphinx para ese idioma (su carpeta del modelo acústico, un diccionario .dict y un modelo de lenguaje .lm.bin) en una carpeta con el nombre del idioma, como %2, dentro de la carpeta speech-models de Vesk. Vesk lo detectará por su cuenta.</translation>
     </message>
 </context>
 <context>
@@ -973,10 +992,6 @@
         <translation>Dejar que el reconocedor ponga su propia puntuación</translation>
     </message>
     <message>
-        <source>Spoken punctuation always works: say “coma”, “punto”, “new line”.</source>
-        <translation>La puntuación dictada siempre funciona: di «coma», «punto», «new line».</translation>
-    </message>
-    <message>
         <source>Insertion</source>
         <translation>Inserción</translation>
     </message>
@@ -1011,6 +1026,11 @@
     <message>
         <source>PocketSphinx writes no punctuation of its own: with this on, each dictation ends with a full stop and “I” is written as a capital.</source>
         <translation>PocketSphinx no escribe puntuación propia: con esta opción, cada dictado termina en punto y «I» se escribe en mayúscula.</translation>
+    </message>
+    <message>
+        <source>Spoken punctuation always works: say “comma”, “period”, “new line”.</source>
+        <extracomment>The words quoted are commands the text cleaner knows in the language of the translation (Spanish: coma, punto, nueva línea).</extracomment>
+        <translation>La puntuación dictada siempre funciona: di «coma», «punto», «nueva línea».</translation>
     </message>
 </context>
 <context>
@@ -1150,6 +1170,22 @@
     <message>
         <source>Vesk starts listening for %1 once you finish it.</source>
         <translation>Vesk empezará a escuchar %1 cuando la termines.</translation>
+    </message>
+</context>
+<context>
+    <name>vesk::StepDots</name>
+    <message>
+        <source>Step %1 of %2: %3</source>
+        <extracomment>A dot under the walkthrough: %1 its place, %2 how many there are, %3 the step&apos;s name.</extracomment>
+        <translation>Paso %1 de %2: %3</translation>
+    </message>
+    <message>
+        <source>The current step</source>
+        <translation>El paso actual</translation>
+    </message>
+    <message>
+        <source>Step %1 of %2</source>
+        <translation>Paso %1 de %2</translation>
     </message>
 </context>
 <context>

@@ -4,17 +4,21 @@
 // and an inserter that records when the text arrives. Runs every sentence twice: recognised
 // while it is spoken (live, as the app does) and from the file after the release. Prints each
 // dictation, the medians (live_median_ms, file_median_ms; release_to_text_ms is the app's way,
-// live) and where the time goes; then Whisper's release-to-text with a base-sized model of
-// random weights, loaded before the dictations as the app loads it at key-down
-// (whisper_median_ms), with the full audio context and with one sized to the clip. Also how
+// live) and where the time goes; then Whisper's release-to-text with the real base model
+// (scripts/test-model; a base-sized model of random weights when it is not installed), on 2
+// threads, loaded before the dictations as the app loads it at key-down: as the app decodes
+// (whisper_release_to_text_ms, a window fitted to the clip, next to the live figure) and with
+// the whole 30 s window (whisper_whole_window_release_to_text_ms). Also how
 // long a press takes until the recorder runs (press_to_recording_ms), with the permissions read
 // as the app reads them, next to one look at the desktop's services (permission_read_ms), which
 // is what every press would wait for if it asked them. Needs the test desktop (run it inside
 // scripts/test-session), whose services grant the permissions.
-// Usage: bench_dictation [--runs N] [--voice NAME] [--no-whisper]
+// Usage: bench_dictation [--runs N] [--voice NAME] [--no-whisper] [--whisper-model FILE]
+//                        [--whisper-threads N]
 #include "app/DictationController.h"
 #include "app/DictationLog.h"
 #include "audio/Recorder.h"
+#include "base/AppFiles.h"
 #include "base/Executor.h"
 #include "dictionary/WordDictionary.h"
 #include "history/HistoryStore.h"
@@ -30,12 +34,14 @@
 #include "stt/MultiLocaleRecognizer.h"
 #include "stt/SpeechAvailability.h"
 #include "stt/SpeechTranscriber.h"
+#include "stt/WhisperModelFolder.h"
 #include "stt/WhisperModels.h"
 #include "whisper/WhisperPipeline.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -215,31 +221,62 @@ std::vector<int> tokensOf(const std::vector<whisper::SegmentResult>& segments) {
     return tokens;
 }
 
+// The words written, without the timestamps (which differ between window sizes).
+std::string textOf(const std::vector<whisper::SegmentResult>& segments) {
+    std::string text;
+    for (const auto& segment : segments)
+        text += segment.text;
+    return text;
+}
+
+// The real model scripts/test-model installs, unless --whisper-model names another; nothing
+// when neither is there.
+QString realWhisperModel(const QString& chosen) {
+    QString path = chosen;
+    if (path.isEmpty())
+        path = qEnvironmentVariable("VESK_TEST_WHISPER_MODEL");
+    if (path.isEmpty())
+        path = WhisperModelFolder::path(AppFiles::supportDirectory(), QStringLiteral("ggml-base")) +
+               QStringLiteral("/ggml-base.bin");
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
 // Whisper after the release: the tail, then the recording decoded by the model that was loaded
 // at key-down, with the app's decoding options (cleanup and insertion take a few milliseconds
-// and are left out). Each recording is decoded with the full audio context and with one sized
-// to the clip, and their tokens compared.
+// and are left out). Each recording is decoded as the app decodes it (in a window fitted to the
+// recording) and in the whole 30 s window, and their texts compared.
 bool benchWhisper(QTextStream& out, const QTemporaryDir& dir,
-                  const std::vector<std::vector<std::int16_t>>& sentences, int runs) {
-    const QString model = dir.filePath("base-random.bin");
-    if (QProcess::execute("/usr/bin/python3",
-                          {VESK_SOURCE_DIR "/tests/fixtures/whisper/make_model.py", model, "--type",
-                           "f16", "--preset", "base"}) != 0) {
-        out << "could not make the random-weight Whisper model (python3 with numpy)\n";
-        return false;
+                  const std::vector<std::vector<std::int16_t>>& sentences, int runs,
+                  const QString& chosenModel, int threads, double liveReleaseToTextMs) {
+    QString model = realWhisperModel(chosenModel);
+    const bool real = !model.isEmpty();
+    if (!real) {
+        if (!chosenModel.isEmpty()) {
+            out << "no Whisper model at " << chosenModel << "\n";
+            return false;
+        }
+        model = dir.filePath("base-random.bin");
+        if (QProcess::execute("/usr/bin/python3",
+                              {VESK_SOURCE_DIR "/tests/fixtures/whisper/make_model.py", model,
+                               "--type", "f16", "--preset", "base"}) != 0) {
+            out << "could not make the random-weight Whisper model (python3 with numpy)\n";
+            return false;
+        }
     }
-    auto loaded = whisper::WhisperPipeline::load(model.toStdString(), 0);
+    auto loaded = whisper::WhisperPipeline::load(model.toStdString(), threads);
     if (!loaded) {
         out << "the Whisper model did not load: " << loaded.error().message.c_str() << "\n";
         return false;
     }
     const whisper::WhisperPipeline& pipeline = *loaded.value();
-    const whisper::DecodingOptions options =
+    const whisper::DecodingOptions appOptions =
         SpeechTranscriber::transcribeOptions(QString("en"), whisper::kMaxTokenContext);
+    whisper::DecodingOptions wholeWindow = appOptions;
+    wholeWindow.fittedWindowMargin.reset();
     const double tailMs = static_cast<double>(DictationController::kTailCapture.count());
 
     Stats full, sized, encode, decode, sizedEncode, sizedDecode, tokens, temperature;
-    int matching = 0;
+    int matching = 0, givenUp = 0;
     for (int i = 0; i < runs; ++i) {
         // What the recorder keeps: the sentence, the moment before the release, the tail.
         std::vector<float> samples;
@@ -249,25 +286,24 @@ bool benchWhisper(QTextStream& out, const QTemporaryDir& dir,
         const double seconds = static_cast<double>(samples.size()) / kFormat.sampleRate;
 
         std::vector<int> tokenRuns[2];
-        for (const bool shortened : {false, true}) {
-            whisper::TuningOptions tuning;
-            // 50 encoder positions per second, and half a second to spare.
-            if (shortened)
-                tuning.audioContext =
-                    std::min(1500, static_cast<int>(std::ceil(seconds * 50)) + 25);
+        std::string texts[2];
+        for (const bool fitted : {false, true}) {
             whisper::TranscriptionStats stats;
             const auto started = SteadyClock::now();
-            const auto segments = pipeline.transcribe(samples, options, {}, &stats, tuning);
+            const auto segments =
+                pipeline.transcribe(samples, fitted ? appOptions : wholeWindow, {}, &stats);
             const double elapsed = ms(SteadyClock::now() - started);
             if (!segments) {
                 out << "Whisper failed: " << segments.error().message.c_str() << "\n";
                 return false;
             }
-            tokenRuns[shortened] = tokensOf(segments.value());
-            (shortened ? sized : full).values.push_back(tailMs + elapsed);
-            (shortened ? sizedEncode : encode).values.push_back(stats.encodeMs);
-            (shortened ? sizedDecode : decode).values.push_back(stats.decodeMs + stats.melMs);
-            if (!shortened) {
+            tokenRuns[fitted] = tokensOf(segments.value());
+            texts[fitted] = textOf(segments.value());
+            (fitted ? sized : full).values.push_back(tailMs + elapsed);
+            (fitted ? sizedEncode : encode).values.push_back(stats.encodeMs);
+            (fitted ? sizedDecode : decode).values.push_back(stats.decodeMs + stats.melMs);
+            givenUp += fitted && stats.fittedWindowGivenUp ? 1 : 0;
+            if (!fitted) {
                 tokens.values.push_back(static_cast<double>(tokenRuns[0].size()));
                 double highest = 0;
                 for (const auto& segment : segments.value())
@@ -275,25 +311,32 @@ bool benchWhisper(QTextStream& out, const QTemporaryDir& dir,
                 temperature.values.push_back(highest);
             }
         }
-        const bool same = tokenRuns[0] == tokenRuns[1];
+        const bool same = texts[0] == texts[1];
         matching += same ? 1 : 0;
         out << QString::asprintf("whisper %2d  audio %.2f s  release->text %6.0f ms, with the "
-                                 "context sized to the clip %6.0f ms  tokens %zu  %s\n",
+                                 "window fitted to the clip %6.0f ms  tokens %zu  %s\n",
                                  i + 1, seconds, full.values.back(), sized.values.back(),
-                                 tokenRuns[0].size(), same ? "same tokens" : "tokens differ");
+                                 tokenRuns[0].size(), same ? "same text" : "text differs");
     }
-    out << QString::asprintf("\nWhisper base (random weights, f16), %d threads, app decoding "
-                             "options (%d-token limit, temperature fallback):\n",
+    out << "\nWhisper "
+        << (real ? QFileInfo(model).fileName() : QStringLiteral("base (random weights, f16)"))
+        << QString::asprintf(", %d threads, app decoding options (%d-token limit, temperature "
+                             "fallback):\n",
                              pipeline.threads(), whisper::kMaxTokenContext);
-    out << QString::asprintf("  full context:  encode median %.0f ms, mel+decode median %.0f ms, "
+    out << QString::asprintf("  whole window:  encode median %.0f ms, mel+decode median %.0f ms, "
                              "tokens median %.0f, highest temperature median %.1f\n",
                              encode.median(), decode.median(), tokens.median(),
                              temperature.median());
-    out << QString::asprintf("  sized context: encode median %.0f ms, mel+decode median %.0f ms; "
-                             "same tokens in %d of %d clips\n",
-                             sizedEncode.median(), sizedDecode.median(), matching, runs);
+    out << QString::asprintf("  fitted window: encode median %.0f ms, mel+decode median %.0f ms; "
+                             "same text in %d of %d clips; given up for the whole window in %d\n",
+                             sizedEncode.median(), sizedDecode.median(), matching, runs, givenUp);
+    out << "whisper_model: " << (real ? model : QStringLiteral("random weights")) << "\n";
     out << QString::asprintf("whisper_median_ms: %.0f\n", full.median());
     out << QString::asprintf("whisper_sized_context_median_ms: %.0f\n", sized.median());
+    out << QString::asprintf("whisper_whole_window_release_to_text_ms: %.0f\n", full.median());
+    out << QString::asprintf("whisper_release_to_text_ms: %.0f\n", sized.median());
+    out << QString::asprintf("whisper_vs_live_release_to_text: %.2f\n",
+                             liveReleaseToTextMs > 0 ? sized.median() / liveReleaseToTextMs : 0);
     return true;
 }
 
@@ -490,7 +533,9 @@ int main(int argc, char** argv) {
     out << QString::asprintf("live_median_ms: %.0f\n", live.releaseToText.median());
     out << QString::asprintf("file_median_ms: %.0f\n", file.releaseToText.median());
     out.flush();
-    if (withWhisper && !benchWhisper(out, dir, sentences, runs))
+    if (withWhisper &&
+        !benchWhisper(out, dir, sentences, runs, option("--whisper-model", QString()),
+                      option("--whisper-threads", "2").toInt(), live.releaseToText.median()))
         return 1;
     return live.releaseToText.values.empty() || file.releaseToText.values.empty() ? 1 : 0;
 }

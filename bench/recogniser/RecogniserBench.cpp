@@ -8,6 +8,8 @@
 // the sentences. Usage: bench_recogniser [--voice NAME] [--locale ID] [--real DIR]
 // [--live-args "-fwdflat no ..."] (the live search's options; default: the app's)
 // [--decoder-args "-lw 8 ..."] (the whole decoder's options; default: the app's)
+#include "SpeechSets.h"
+
 #include "linux/PocketSphinxBackend.h"
 #include "linux/SpeechAudioReader.h"
 
@@ -30,30 +32,8 @@ using namespace vesk;
 
 namespace {
 
-const QStringList kSentences = {
-    "Please send the quarterly report to the finance team before Friday.",
-    "Can you call me back when you get this message.",
-    "The weather is lovely today so we will walk to the park.",
-    "I would like to order two coffees and a sandwich please.",
-    "Meet me at the station at seven in the evening.",
-    "Remember to buy milk, bread and eggs on the way home.",
-    "The meeting has been moved to Thursday afternoon.",
-    "Thank you for your help with the project last week.",
-    "Our flight leaves early tomorrow morning.",
-    "Could you please close the window in the kitchen.",
-    "The children are playing football in the garden.",
-    "I think we should review the budget again next month.",
-    "She forgot her umbrella at the office yesterday.",
-    "Let me know if you have any questions about the contract.",
-    "The new library opens on the first day of spring.",
-    "He reads the newspaper every morning with his breakfast.",
-    "We need to fix the printer before the presentation.",
-    "My brother is moving to a new apartment downtown.",
-    "Turn left at the next corner and drive straight ahead.",
-    "The doctor said I should drink more water.",
-    "Write a short summary of the results for the manager.",
-    "The train was late because of the heavy snow.",
-};
+// The sentences bench_accuracy scores too.
+const QStringList& kSentences = bench::synthesizedSentences();
 
 // Scored as the real recordings' references are written: lower-case words of a-z, 0-9 and
 // inner apostrophes, with the spoken forms of the usual titles.

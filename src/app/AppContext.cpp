@@ -11,6 +11,7 @@
 #include "app/SettingsEffects.h"
 #include "app/Sound.h"
 #include "app/UpdateSetup.h"
+#include "audio/AudioDevices.h"
 #include "audio/Recorder.h"
 #include "base/AppFiles.h"
 #include "base/Executor.h"
@@ -44,9 +45,11 @@
 #include "stt/MultiLocaleRecognizer.h"
 #include "stt/SpeechAvailability.h"
 #include "stt/SpeechTranscriber.h"
+#include "stt/WhisperModelFolder.h"
 #include "stt/WhisperModels.h"
 #include "stt/WhisperTranscriber.h"
 #include "ui/dictionary/DictionaryPane.h"
+#include "ui/field/QtOwnTextField.h"
 #include "ui/home/HomePane.h"
 #include "ui/hub/HubWindowController.h"
 #include "ui/onboarding/OnboardingWindow.h"
@@ -132,8 +135,10 @@ LinuxInsertionBackend& AppContext::insertionBackend() {
 }
 
 TextInserter& AppContext::inserter() {
-    if (!inserter_)
-        inserter_ = std::make_unique<TextInserter>(insertionBackend());
+    if (!inserter_) {
+        ownTextField_ = std::make_unique<QtOwnTextField>();
+        inserter_ = std::make_unique<TextInserter>(insertionBackend(), ownTextField_.get());
+    }
     return *inserter_;
 }
 
@@ -163,6 +168,14 @@ WhisperTranscriber& AppContext::whisper() {
                                                         [&prefs] { return prefs.whisperModel(); });
     }
     return *whisper_;
+}
+
+std::unique_ptr<WhisperTranscriber> AppContext::whisperForModel(const QString& model) {
+    const QString supportDirectory = AppFiles::supportDirectory();
+    if (WhisperModelFolder::path(supportDirectory, model).isEmpty())
+        return nullptr;
+    return std::make_unique<WhisperTranscriber>(std::make_shared<LocalWhisperEngine>(), *scheduler_,
+                                                supportDirectory, [model] { return model; });
 }
 
 SpeechTranscriber& AppContext::transcriber() {
@@ -256,7 +269,7 @@ void AppContext::buildDictation(bool verboseLog) {
     // Where the desktop must bind the key, the status line says how when no key source works.
     if (keys.wayland)
         hotKeyArming_->suggestBinding(BindCommand::suggestedDesktop());
-    dictationService_ = std::make_unique<DictationService>(*controller_, *hub_);
+    dictationService_ = std::make_unique<DictationService>(*controller_, *scheduler_, *hub_);
 }
 
 QWidget* AppContext::makeHubPane(HubSection section) {
@@ -445,6 +458,10 @@ OnboardingWindow& AppContext::onboarding() {
             .watch = *permissionWatch_,
             .hub = *hub_,
             .armHotKeys = [&arming] { arming.armWithRetry(); },
+            .microphoneName =
+                [this] {
+                    return AudioDevices::recordingInputName(audioInput(), prefs_->inputDeviceUID());
+                },
         });
     }
     return *onboarding_;

@@ -37,6 +37,7 @@ class PermissionWatch;
 class Permissions;
 class PermissionsProbe;
 class Prefs;
+class QtOwnTextField;
 class QtScheduler;
 class Recorder;
 class Scheduler;
@@ -85,7 +86,8 @@ class AppContext {
     LanguageDetector& languageDetector();
     PermissionsProbe& permissionsProbe();
     SoundPlayer& soundPlayer();
-    // Writing into other applications (needs the GUI application object for the clipboard).
+    // Writing into other applications (needs the GUI application object for the clipboard), and
+    // into Vesk's own text fields.
     LinuxInsertionBackend& insertionBackend();
     TextInserter& inserter();
     // On-device translation.
@@ -96,6 +98,9 @@ class AppContext {
     // lifecycle, and the routing of a dictation between them.
     MultiLocaleRecognizer& recognizer();
     WhisperTranscriber& whisper();
+    // A transcriber of one named model, apart from the one dictations use; nullptr for a name
+    // that is not a model name.
+    std::unique_ptr<WhisperTranscriber> whisperForModel(const QString& model);
     SpeechTranscriber& transcriber();
 
     // The desktop's settings (and the reduce-motion wish), the floating windows' hints, the
@@ -160,6 +165,8 @@ class AppContext {
     std::unique_ptr<PermissionsProbe> permissionsProbe_;
     std::unique_ptr<SoundPlayer> soundPlayer_;
     std::unique_ptr<LinuxInsertionBackend> insertionBackend_;
+    // Vesk's own windows' text fields, which the inserter writes into through Qt.
+    std::unique_ptr<QtOwnTextField> ownTextField_;
     std::unique_ptr<TextInserter> inserter_;
     std::unique_ptr<TranslationBackend> translationBackend_;
     std::unique_ptr<LocalTranslator> translator_;

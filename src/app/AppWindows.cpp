@@ -32,14 +32,20 @@ void AppWindows::installStatusItem() {
             else
                 qCInfo(lcApp) << "The tray went away: the floating bar stays shown until it is "
                                  "back; right-click it for Vesk's menu.";
-            bar_->setKeepShown(!present);
+            keepBarShown(!present);
         });
     }
     if (trayAvailable)
         return;
     qCInfo(lcApp) << "No system tray on this desktop: the floating bar stays shown; right-click "
                      "it for Vesk's menu (see the README for a tray on GNOME).";
-    bar_->setKeepShown(true);
+    keepBarShown(true);
+}
+
+void AppWindows::keepBarShown(bool keep) {
+    bar_->setKeepShown(keep);
+    // The menu's "Show bar" says what the bar does.
+    statusItem_->setBarKeptShown(keep);
 }
 
 void AppWindows::onBarVisibilityChange(bool visible) {

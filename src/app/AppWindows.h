@@ -57,6 +57,9 @@ class AppWindows final : public DictationWindows, public StatusMenuActions {
     FloatingBarController& bar() { return *bar_; }
 
   private:
+    // Keeps the bar up (no tray, or the tray gone), or lets it follow the dictations again.
+    void keepBarShown(bool keep);
+
     HubOpener& hub_;
     std::function<void()> pasteLastTranscript_;
     std::function<void()> quit_;

@@ -24,23 +24,45 @@ namespace vesk::CommandLine {
 
 namespace {
 
+// The help fits a terminal of this many columns.
+constexpr qsizetype kHelpWidth = 80;
+constexpr int kModeIndent = 2;
+constexpr int kSummaryIndent = 6;
+
+// `text` in lines of at most `width` characters, broken between words (a longer word stands on
+// a line of its own).
+QStringList wrapped(const QString& text, qsizetype width) {
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > width) {
+            lines << line;
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines;
+}
+
 int printHelp(AppContext&, const QStringList&) {
-    // The summaries start in one column, just past the longest option and its synopsis.
+    // Each way to start vesk on a line of its own, its summary on indented lines under it: an
+    // 80-column terminal shows every line whole.
     std::vector<std::pair<QString, QString>> rows{
         {QString(),
          "start the dictation app (vesk --verbose: its log shows the dictated text too)"}};
-    qsizetype width = 0;
-    for (const Mode& mode : modes()) {
-        const QString left =
-            mode.option + (mode.synopsis.isEmpty() ? QString() : " " + mode.synopsis);
-        width = std::max(width, left.size());
-        rows.emplace_back(left, mode.summary);
-    }
+    for (const Mode& mode : modes())
+        rows.emplace_back(mode.option + (mode.synopsis.isEmpty() ? QString() : " " + mode.synopsis),
+                          mode.summary);
     QTextStream out(stdout);
-    out << "Vesk: hold a key, speak, let go; the text appears at the caret.\n\n";
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        out << (i == 0 ? "Usage: vesk " : "       vesk ") << rows[i].first.leftJustified(width)
-            << "  " << rows[i].second << "\n";
+    out << "Vesk: hold a key, speak, let go; the text appears at the caret.\n\nUsage:\n";
+    const QString modeIndent(kModeIndent, u' ');
+    const QString summaryIndent(kSummaryIndent, u' ');
+    for (const auto& [mode, summary] : rows) {
+        out << modeIndent << "vesk" << (mode.isEmpty() ? QString() : " " + mode) << "\n";
+        for (const QString& line : wrapped(summary, kHelpWidth - kSummaryIndent))
+            out << summaryIndent << line << "\n";
     }
     return 0;
 }
@@ -75,6 +97,7 @@ const std::vector<Mode>& modes() {
              "download a Whisper model from the hub (HF_ENDPOINT: a mirror) and install it",
              DownloadModelCommand::run},
             InsertCommand::mode(),
+            InsertCommand::keepClipboardMode(),
         };
         for (Mode& control : ControlCommand::modes())
             list.push_back(std::move(control));

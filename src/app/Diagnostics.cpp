@@ -1,5 +1,7 @@
 #include "app/Diagnostics.h"
 
+#include "app/WhisperFileLine.h"
+
 #include "stt/MultiLocaleRecognizer.h"
 #include "stt/SpeechTranscriber.h"
 #include "stt/WhisperTranscriber.h"
@@ -118,13 +120,33 @@ int Diagnostics::runTranscribe(const QStringList& arguments) {
     if (const auto out = valueAfter(arguments, QStringLiteral("--out")))
         report_ = out;
 
-    // Positional values: every argument after the file that is neither an option nor the
-    // report path. With the system recogniser they are the locales to try, in order.
+    const auto engine = valueAfter(arguments, QStringLiteral("--engine"));
+    if (arguments.contains(QStringLiteral("--engine")) &&
+        (!engine ||
+         (*engine != QLatin1String("whisper") && *engine != QLatin1String("pocketsphinx")))) {
+        out_ << "vesk: --engine takes whisper or pocketsphinx" << Qt::endl;
+        return 2;
+    }
+    const bool withWhisperEngine = engine == QLatin1String("whisper");
+    const auto model = valueAfter(arguments, QStringLiteral("--model"));
+    if (arguments.contains(QStringLiteral("--model")) && (!model || !withWhisperEngine)) {
+        out_ << "vesk: --model NAME goes with --engine whisper" << Qt::endl;
+        return 2;
+    }
+
+    // Positional values: every argument after the file that is neither an option nor the value
+    // of one. With the system recogniser they are the locales to try, in order; with Whisper the
+    // first is the language to force.
     QStringList locales;
     const qsizetype fileAt = arguments.indexOf(QStringLiteral("--transcribe")) + 1;
-    const qsizetype outAt = arguments.indexOf(QStringLiteral("--out"));
+    QList<qsizetype> optionValues;
+    for (const char* option : {"--out", "--engine", "--model"}) {
+        const qsizetype at = arguments.indexOf(QLatin1String(option));
+        if (at >= 0)
+            optionValues << at + 1;
+    }
     for (qsizetype i = fileAt + 1; i < arguments.size(); ++i) {
-        if (arguments[i].startsWith(QLatin1String("--")) || (outAt >= 0 && i == outAt + 1))
+        if (arguments[i].startsWith(QLatin1String("--")) || optionValues.contains(i))
             continue;
         locales << arguments[i];
     }
@@ -141,6 +163,11 @@ int Diagnostics::runTranscribe(const QStringList& arguments) {
     if (const auto target = valueAfter(arguments, QStringLiteral("--write"))) {
         write(QStringLiteral("mode: write(") + *target + QStringLiteral(")"));
         return writeTranslated(*file, *target);
+    }
+    if (withWhisperEngine) {
+        return transcribeWithWhisperEngine(
+            *file, model,
+            locales.isEmpty() ? std::nullopt : WhisperTranscriber::whisperCode(locales.first()));
     }
     if (arguments.contains(QStringLiteral("--whisper"))) {
         const std::optional<QString> language =
@@ -278,6 +305,27 @@ whisperConfigurations(const std::optional<QString>& language, int tokenContext, 
 }
 
 } // namespace
+
+int Diagnostics::transcribeWithWhisperEngine(const QString& filePath,
+                                             const std::optional<QString>& model,
+                                             const std::optional<QString>& language) {
+    const SpeechSettings settings =
+        environment_.settings ? environment_.settings() : SpeechSettings{};
+    const QString name = model.value_or(settings.whisperModel);
+    if (!environment_.whisperForModel) {
+        write(QStringLiteral("whisper/") + name +
+              QStringLiteral("\tERROR\tthe Whisper engine is not available here"));
+        return 1;
+    }
+    const std::unique_ptr<WhisperTranscriber> whisper = environment_.whisperForModel(name);
+    if (!whisper) {
+        write(QStringLiteral("whisper/") + name + QStringLiteral("\tERROR\t\"") + name +
+              QStringLiteral("\" is not a model name"));
+        return 2;
+    }
+    return WhisperFileLine::run(*whisper, name, filePath, language,
+                                [this](const QString& line) { write(line); });
+}
 
 int Diagnostics::transcribeWithWhisper(const QString& filePath,
                                        const std::optional<QString>& language, bool sweep) {

@@ -42,6 +42,9 @@ class Diagnostics {
         SpeechTranscriber* transcriber = nullptr;
         WhisperTranscriber* whisper = nullptr;
         std::function<SpeechSettings()> settings;
+        // For --transcribe --engine whisper --model NAME: a transcriber of that model alone,
+        // under the app's models folder; absent where Whisper is not available.
+        std::function<std::unique_ptr<WhisperTranscriber>(const QString& model)> whisperForModel;
     };
 
     // The languages tried when --transcribe names none.
@@ -68,6 +71,8 @@ class Diagnostics {
     int writeTranslated(const QString& filePath, const QString& target);
     int transcribeWithWhisper(const QString& filePath, const std::optional<QString>& language,
                               bool sweep);
+    int transcribeWithWhisperEngine(const QString& filePath, const std::optional<QString>& model,
+                                    const std::optional<QString>& language);
     void transcribeNext(const QString& filePath, QStringList locales, const QStringList& contextual,
                         std::function<void()> done);
 

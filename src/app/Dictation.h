@@ -37,6 +37,8 @@ struct Dictation {
     bool inputLost = false;
     // The text as recognised and cleaned (the log shows it only when asked to).
     QString text;
+    // How the recogniser came to it ("live", "from the file (why)"), for the log.
+    QString recognisedBy;
 
     Duration pressedAt{0};
     std::optional<Duration> recordingAt, releasedAt, tailEndedAt, textReadyAt, insertedAt, endedAt;

@@ -239,6 +239,7 @@ void DictationController::handle(const DictationRecognition::Outcome& outcome) {
     }
     const TranscriptResult& result = std::get<TranscriptResult>(outcome);
     dictation.text = result.insertedText;
+    dictation.recognisedBy = result.recognisedBy;
     if (result.insertedText.isEmpty()) {
         state_.setPhase(Phase::idle, tr("Nothing to insert."));
         end();

@@ -63,10 +63,13 @@ void DictationLog::ended(const Dictation& dictation) {
     const QString mode = summary.mode.isWrite()
                              ? QStringLiteral("write %1").arg(*summary.mode.target())
                              : QStringLiteral("transcribe");
-    summary.line =
-        QStringLiteral("dictation (%1): %2; %3; status: %4")
-            .arg(mode, summary.phases.join(QStringLiteral(" > ")),
-                 times.isEmpty() ? QStringLiteral("no timings") : times.join(", "), summary.status);
+    const QString way = dictation.recognisedBy.isEmpty()
+                            ? QString()
+                            : QStringLiteral("; recognised %1").arg(dictation.recognisedBy);
+    summary.line = QStringLiteral("dictation (%1): %2; %3%4; status: %5")
+                       .arg(mode, summary.phases.join(QStringLiteral(" > ")),
+                            times.isEmpty() ? QStringLiteral("no timings") : times.join(", "), way,
+                            summary.status);
     if (verbose_ && dictation.textReadyAt && !dictation.text.isNull())
         summary.line += QStringLiteral("; text: \"%1\"").arg(dictation.text);
     qCDebug(lcDictation).noquote() << summary.line;

@@ -23,8 +23,9 @@ DictationService::Claim DictationService::claimName(QString* problem) {
     return Claim::taken;
 }
 
-DictationService::DictationService(DictationController& controller, HubOpener& hub, QObject* parent)
-    : QObject(parent), controller_(controller), hub_(hub) {
+DictationService::DictationService(DictationController& controller, Scheduler& scheduler,
+                                   HubOpener& hub, QObject* parent)
+    : QObject(parent), controller_(controller), gestures_(controller, scheduler), hub_(hub) {
 }
 
 bool DictationService::showRunningHub(QString* problem) {
@@ -47,11 +48,11 @@ bool DictationService::publish(QString* problem) {
 }
 
 void DictationService::BeginDictation(bool write) {
-    controller_.beginHold(write);
+    gestures_.begin(write);
 }
 
 void DictationService::EndDictation() {
-    controller_.endHold();
+    gestures_.end();
 }
 
 void DictationService::ToggleHandsFree() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ControlGestures.h"
+
 #include <QObject>
 #include <QString>
 
@@ -14,7 +16,9 @@ class HubOpener;
 // instance: a second Vesk finds it taken.
 //
 //   service org.vesk.Vesk, object /org/vesk/Vesk, interface org.vesk.Vesk
-//   BeginDictation(b write)  a hold begins (write: in the other language of the pair)
+//   BeginDictation(b write)  a hold begins (write: in the other language of the pair); as the
+//                            hold key, it counts once it lasts, and a short begin and end, then
+//                            a begin, is the write gesture (ControlGestures)
 //   EndDictation()           the hold ends
 //   ToggleHandsFree()        starts a hands-free dictation, or finishes the one recording
 //   Cancel()                 throws the recording away, as Esc does
@@ -33,7 +37,8 @@ class DictationService : public QObject {
     // Asks the session bus for the service name; `taken` when another Vesk holds it.
     static Claim claimName(QString* problem);
 
-    DictationService(DictationController& controller, HubOpener& hub, QObject* parent = nullptr);
+    DictationService(DictationController& controller, Scheduler& scheduler, HubOpener& hub,
+                     QObject* parent = nullptr);
     // Asks the Vesk that holds the name to show its Hub; false (with the reason) when it could
     // not be reached.
     static bool showRunningHub(QString* problem);
@@ -50,6 +55,7 @@ class DictationService : public QObject {
 
   private:
     DictationController& controller_;
+    ControlGestures gestures_;
     HubOpener& hub_;
 };
 

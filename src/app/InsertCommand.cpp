@@ -3,13 +3,20 @@
 #include "app/AppContext.h"
 #include "app/TextArguments.h"
 #include "insert/TextInserter.h"
+#include "linux/ClipboardKeeper.h"
 #include "linux/LinuxInsertionBackend.h"
+#include "linux/QtPasteClipboard.h"
+#include "linux/WaylandClipboard.h"
+#include "linux/WaylandSeat.h"
 #include "platform/QtScheduler.h"
 #include "state/Prefs.h"
 #include "state/QSettingsStore.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTextStream>
+#include <QTimer>
 
 #include <optional>
 
@@ -18,6 +25,41 @@ namespace vesk::InsertCommand {
 namespace {
 
 constexpr const char* kUsage = "usage: vesk --insert TEXT|- [--method accessibility|typing|paste]";
+
+// The user's clipboard, put back by this process, goes to a keeper before the process ends:
+// with it the copy would go. Returns once the keeper serves it (or after a few seconds).
+void leaveClipboardToKeeper(LinuxInsertionBackend& backend) {
+    const std::unique_ptr<QMimeData> userCopy = backend.userClipboardServedHere();
+    if (!userCopy)
+        return;
+    const QString problem =
+        ClipboardKeeper::handOver(*userCopy, QCoreApplication::applicationFilePath());
+    if (!problem.isEmpty()) {
+        QTextStream(stderr) << "Your clipboard goes with this command: " << problem << "\n";
+        return;
+    }
+    // Serving meanwhile: a reader may ask this process until the keeper has taken over.
+    const QDeadlineTimer deadline(5000);
+    while (backend.userClipboardServedHere() && !deadline.hasExpired()) {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+int keepClipboard(AppContext&, const QStringList& arguments) {
+    if (arguments.size() != 2)
+        return 2;
+    if (WaylandSeat::sessionHasWayland()) {
+        WaylandSeat seat;
+        if (seat.connected() && seat.dataControl()) {
+            WaylandClipboard clipboard(seat);
+            return ClipboardKeeper::keep(arguments.at(1), clipboard);
+        }
+    }
+    QtPasteClipboard clipboard;
+    return ClipboardKeeper::keep(arguments.at(1), clipboard);
+}
 
 int usageError(const QString& message) {
     QTextStream(stderr) << "vesk --insert: " << message << "\n" << kUsage << "\n";
@@ -82,7 +124,17 @@ int run(AppContext& context, const QStringList& arguments) {
         QObject::connect(&backend, &LinuxInsertionBackend::restored, &loop, &QEventLoop::quit);
         loop.exec();
     }
+    leaveClipboardToKeeper(backend);
     return 0;
+}
+
+CommandLine::Mode keepClipboardMode() {
+    CommandLine::Mode mode{QString::fromLatin1(ClipboardKeeper::kOption), "FILE",
+                           "(used by --insert) keep serving the clipboard saved in FILE until "
+                           "something else is copied",
+                           keepClipboard};
+    mode.guiApplication = true;
+    return mode;
 }
 
 } // namespace vesk::InsertCommand

@@ -9,6 +9,9 @@
 namespace vesk::InsertCommand {
 
 CommandLine::Mode mode();
+// vesk --keep-clipboard FILE: the keeper that `--insert` leaves the user's clipboard to when it
+// ends (see ClipboardKeeper); not for users.
+CommandLine::Mode keepClipboardMode();
 
 // `arguments` start with "--insert". Returns 0 when the text went in, 1 when it did not, 2 for
 // a usage error.

@@ -26,19 +26,21 @@ int runDiagnostics(AppContext& context, int (Diagnostics::*mode)(const QStringLi
     QTextStream out(stdout);
     PermissionsProbe& permissions = context.permissionsProbe();
     WordDictionary& dictionary = context.dictionary();
-    Diagnostics diagnostics(Diagnostics::Environment{
-                                context.speechBackend(),
-                                [&permissions] { return permissions.read().microphone; },
-                                [&permissions] { return permissions.read().accessibility; },
-                                [&dictionary] { return dictionary.entries(); },
-                                QCoreApplication::applicationName(),
-                                QCoreApplication::applicationFilePath(),
-                                [&context] { return translationTargets(context); },
-                                &context.transcriber(),
-                                &context.whisper(),
-                                [&context] { return context.prefs().speechSettings(); },
-                            },
-                            out);
+    Diagnostics diagnostics(
+        Diagnostics::Environment{
+            context.speechBackend(),
+            [&permissions] { return permissions.read().microphone; },
+            [&permissions] { return permissions.read().accessibility; },
+            [&dictionary] { return dictionary.entries(); },
+            QCoreApplication::applicationName(),
+            QCoreApplication::applicationFilePath(),
+            [&context] { return translationTargets(context); },
+            &context.transcriber(),
+            &context.whisper(),
+            [&context] { return context.prefs().speechSettings(); },
+            [&context](const QString& model) { return context.whisperForModel(model); },
+        },
+        out);
     return (diagnostics.*mode)(arguments);
 }
 
@@ -60,8 +62,11 @@ CommandLine::Mode localesMode() {
 }
 
 CommandLine::Mode transcribeMode() {
-    return {"--transcribe", "FILE [LOCALE ...] [--out REPORT] [--context]",
-            "recognise an audio file in each language (default: en-US es-CO es-MX es-ES)",
+    return {"--transcribe",
+            "FILE [LOCALE ...] [--out REPORT] [--context] [--engine NAME]",
+            "recognise an audio file in each language (default: en-US es-CO es-MX es-ES), or, "
+            "with --engine whisper, with an installed Whisper model (--model NAME picks one; "
+            "LOCALE: the language to force)",
             [](AppContext& context, const QStringList& arguments) {
                 return runDiagnostics(context, &Diagnostics::runTranscribe, arguments);
             }};

@@ -25,4 +25,20 @@ std::optional<QString> deviceID(vesk::AudioInput& input, const QString& uid) {
     return std::nullopt;
 }
 
+std::optional<QString> recordingInputName(vesk::AudioInput& input, const QString& uid) {
+    const std::vector<vesk::AudioSource> sources = input.sources().sources;
+    const vesk::AudioSource* chosen = nullptr;
+    for (const vesk::AudioSource& source : sources) {
+        if (source.id.isEmpty())
+            continue;
+        if (source.id == uid)
+            chosen = &source;
+        else if (source.isDefault && !chosen)
+            chosen = &source;
+    }
+    if (!chosen)
+        return std::nullopt;
+    return chosen->name.isEmpty() ? chosen->id : chosen->name;
+}
+
 } // namespace vesk::AudioDevices

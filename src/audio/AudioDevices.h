@@ -30,4 +30,8 @@ std::vector<Device> inputDevices(vesk::AudioInput& input, QString* error = nullp
 // unplugged or a monitor of an output).
 std::optional<QString> deviceID(vesk::AudioInput& input, const QString& uid);
 
+// The name of the input a recording opens with `uid` stored: that device while it is present,
+// else the server's default input; nothing when there is neither (or the server cannot be asked).
+std::optional<QString> recordingInputName(vesk::AudioInput& input, const QString& uid);
+
 } // namespace vesk::AudioDevices

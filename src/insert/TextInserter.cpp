@@ -7,7 +7,15 @@
 
 namespace vesk {
 
-TextInserter::TextInserter(InsertionBackend& backend) : backend_(backend) {
+namespace {
+
+// How the problems of Vesk's own fields are introduced in the log.
+const QString kOwnFieldWay = QStringLiteral("Vesk's own field");
+
+} // namespace
+
+TextInserter::TextInserter(InsertionBackend& backend, OwnTextField* ownField)
+    : backend_(backend), ownField_(ownField) {
 }
 
 std::optional<FocusedWindow> TextInserter::captureFocus() {
@@ -19,9 +27,22 @@ InsertOutcome TextInserter::insert(const QString& dictated, bool allowClipboard,
     InsertOutcome outcome;
     if (dictated.isEmpty())
         return outcome;
-    if (expected && backend_.focusedWindow() != expected) {
+    std::optional<FocusedWindow> focused;
+    if (expected || ownField_)
+        focused = backend_.focusedWindow();
+    if (expected && focused != expected) {
         outcome.windowChanged = true;
         return outcome;
+    }
+    switch (ownFocus(focused)) {
+    case OwnFocus::textField:
+        return insertIntoOwnField(dictated);
+    case OwnFocus::otherControl:
+        // Keys typed there would press buttons or pick list items instead of writing.
+        outcome.problems << kOwnFieldWay + ": the focus is not on a text field";
+        return outcome;
+    case OwnFocus::elsewhere:
+        break;
     }
     // Decided once: every way writes the same text.
     const QString text = separated(dictated);
@@ -60,6 +81,27 @@ InsertOutcome TextInserter::insertVia(InsertMethod method, const QString& dictat
         outcome.method = method;
     else
         outcome.problems << InsertMethods::wayName(method) + ": " + result.problem;
+    return outcome;
+}
+
+OwnFocus TextInserter::ownFocus(const std::optional<FocusedWindow>& focused) {
+    if (!ownField_)
+        return OwnFocus::elsewhere;
+    // The desktop knows first when the focus has left Vesk; the toolkit learns it a moment later.
+    // A window whose process is unknown is left to the toolkit to judge.
+    if (focused && focused->pid != 0 && focused->pid != QCoreApplication::applicationPid())
+        return OwnFocus::elsewhere;
+    return ownField_->focus();
+}
+
+InsertOutcome TextInserter::insertIntoOwnField(const QString& dictated) {
+    InsertOutcome outcome;
+    const WriteResult result =
+        ownField_->write(SeparatingSpace::applied(ownField_->textBeforeCaret(), dictated));
+    if (result.written)
+        outcome.method = InsertMethod::accessibility;
+    else
+        outcome.problems << kOwnFieldWay + ": " + result.problem;
     return outcome;
 }
 

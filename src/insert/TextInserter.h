@@ -2,6 +2,7 @@
 
 #include "base/InsertMethod.h"
 #include "platform/InsertionBackend.h"
+#include "platform/OwnTextField.h"
 
 #include <QStringList>
 #include <optional>
@@ -22,14 +23,17 @@ struct InsertOutcome {
 
 // Puts a finished transcript at the caret of the focused application, trying the ways of
 // writing in a fixed order: accessibility, then typing, then (when the user allows it) the
-// clipboard. Main thread.
+// clipboard. A text field of Vesk's own windows is written through the toolkit instead, and
+// counts as written through accessibility: the field's value is edited directly there too.
+// Main thread.
 class TextInserter {
   public:
     // Texts longer than this go to the clipboard before typing is tried, when it is allowed:
     // typing them would take long.
     static constexpr qsizetype kTypingLimit = 400;
 
-    explicit TextInserter(InsertionBackend& backend);
+    // Without `ownField` every text goes through the backend.
+    explicit TextInserter(InsertionBackend& backend, OwnTextField* ownField = nullptr);
 
     // The window with the keyboard focus, to be captured when a dictation starts and handed to
     // insert() when its text is ready.
@@ -41,6 +45,8 @@ class TextInserter {
     // goes wherever the focus is. An empty text writes nothing. When the field shows a word
     // right before the caret, a space goes in first (see SeparatingSpace); it is Vesk's, not
     // the user's, so status lines and the history count and keep `dictated` as it was said.
+    // When the focus is in Vesk's own window, the text goes into its focused text field, with
+    // the same space, or nowhere when a control that takes no text has the focus.
     InsertOutcome insert(const QString& dictated, bool allowClipboard,
                          const std::optional<FocusedWindow>& expected = std::nullopt);
 
@@ -55,8 +61,13 @@ class TextInserter {
     // `dictated` with a separating space in front when the text before the caret asks for one.
     QString separated(const QString& dictated);
     WriteResult attempt(InsertMethod method, const QString& text);
+    // Whether the focus is in one of Vesk's own windows, as the desktop (`focused`) and the
+    // toolkit both see it.
+    OwnFocus ownFocus(const std::optional<FocusedWindow>& focused);
+    InsertOutcome insertIntoOwnField(const QString& dictated);
 
     InsertionBackend& backend_;
+    OwnTextField* ownField_;
 };
 
 } // namespace vesk

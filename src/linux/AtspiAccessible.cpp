@@ -216,6 +216,10 @@ bool AtspiAccessible::setSelection(int index, int start, int end) {
     return answersTrue(kText, "SetSelection", g_variant_new("(iii)", index, start, end));
 }
 
+bool AtspiAccessible::addSelection(int start, int end) {
+    return answersTrue(kText, "AddSelection", g_variant_new("(ii)", start, end));
+}
+
 bool AtspiAccessible::setCaret(int offset) {
     return answersTrue(kText, "SetCaretOffset", g_variant_new("(i)", offset));
 }

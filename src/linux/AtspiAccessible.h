@@ -60,6 +60,7 @@ class AtspiAccessible {
     std::optional<int> selectionCount();
     std::optional<std::pair<int, int>> selection(int index);
     bool setSelection(int index, int start, int end);
+    bool addSelection(int start, int end);
     bool setCaret(int offset);
 
     // Editing; `length` is what the toolkit takes for the length of `text`.

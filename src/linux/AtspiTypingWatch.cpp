@@ -29,9 +29,9 @@ AtspiTypingWatch::AtspiTypingWatch(AtspiFocus& focus, qint64 pid) {
     text_ = std::move(object);
 }
 
-void AtspiTypingWatch::waitFor(const QString& typed) {
+bool AtspiTypingWatch::waitFor(const QString& typed) {
     if (!text_)
-        return;
+        return true;
     QString shown = typed;
     // A Return moves no caret in a one-line field.
     if (singleLine_)
@@ -41,10 +41,21 @@ void AtspiTypingWatch::waitFor(const QString& typed) {
     const auto deadline = steady_clock::now() + kPatience;
     while (steady_clock::now() < deadline) {
         const std::optional<int> caret = text_->caret();
+        // A caret that cannot be read any more tells nothing against the typing.
         if (!caret || *caret >= expected)
-            return;
+            return true;
         std::this_thread::sleep_for(5ms);
     }
+    return false;
+}
+
+bool AtspiTypingWatch::selectTyped() {
+    if (!text_)
+        return false;
+    const std::optional<int> caret = text_->caret();
+    if (!caret || *caret <= start_)
+        return caret.has_value();
+    return text_->setSelection(0, start_, *caret) || text_->addSelection(start_, *caret);
 }
 
 } // namespace vesk

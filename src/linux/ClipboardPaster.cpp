@@ -72,11 +72,22 @@ void ClipboardPaster::restore() {
     restoreTask_ = Scheduler::kNoTask;
     if (stillOurs()) {
         ours_->onServed = nullptr;
-        clipboard_->set(saved_ && !saved_->formats().isEmpty() ? saved_.release() : nullptr);
+        QMimeData* userCopy = saved_ && !saved_->formats().isEmpty() ? saved_.release() : nullptr;
+        putBack_ = userCopy;
+        clipboard_->set(userCopy);
     }
     saved_.reset();
     ours_.clear();
     emit restored();
+}
+
+std::unique_ptr<QMimeData> ClipboardPaster::userCopyServedHere() const {
+    if (!putBack_ || !clipboard_->holds(putBack_.data()))
+        return nullptr;
+    auto copy = std::make_unique<QMimeData>();
+    for (const QString& format : putBack_->formats())
+        copy->setData(format, putBack_->data(format));
+    return copy;
 }
 
 } // namespace vesk

@@ -47,6 +47,10 @@ class ClipboardPaster : public QObject {
     // A restore of the user's clipboard is still to come.
     bool restorePending() const { return restoreTask_ != Scheduler::kNoTask; }
 
+    // What the user had copied, as it was put back, while this process still serves it (nobody
+    // copied since): a process about to end hands it to a keeper (ClipboardKeeper).
+    std::unique_ptr<QMimeData> userCopyServedHere() const;
+
   signals:
     // The user's clipboard was put back, or left alone because they copied something new.
     void restored();
@@ -62,6 +66,8 @@ class ClipboardPaster : public QObject {
     std::unique_ptr<QMimeData> saved_;
     // Our text while it is on the clipboard (the clipboard owns it).
     QPointer<PasteMimeData> ours_;
+    // The user's copy once put back (the clipboard owns it).
+    QPointer<QMimeData> putBack_;
     Scheduler::TaskId restoreTask_ = Scheduler::kNoTask;
 };
 

@@ -15,14 +15,9 @@ bool isWayland(const Facts& facts) {
 }
 
 Decision decide(const Facts& facts) {
+    // Whether the portal reports releases is learnt from its first presses (Plasma 5.27's does:
+    // Activated repeats while the key is held, Deactivated comes when it is let go).
     if (isWayland(facts) && facts.portalShortcuts) {
-        if (facts.plasma5) {
-            return {Kind::portal,
-                    QStringLiteral("Wayland session: the desktop binds the keys through its "
-                                   "GlobalShortcuts portal; Plasma 5's reports no key releases, "
-                                   "so a key toggles dictation instead of being held"),
-                    true};
-        }
         return {Kind::portal, QStringLiteral("Wayland session: the desktop binds the keys "
                                              "through its GlobalShortcuts portal")};
     }
@@ -55,10 +50,6 @@ Facts currentFacts() {
     facts.sessionType = qEnvironmentVariable("XDG_SESSION_TYPE");
     facts.waylandDisplay = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     facts.display = qEnvironmentVariable("DISPLAY");
-    facts.plasma5 = qEnvironmentVariable("XDG_CURRENT_DESKTOP")
-                        .split(QLatin1Char(':'))
-                        .contains(QLatin1String("KDE"), Qt::CaseInsensitive) &&
-                    qEnvironmentVariable("KDE_SESSION_VERSION") == QLatin1String("5");
     facts.displayOpens = false;
     if (facts.display.isEmpty())
         return facts;
@@ -91,8 +82,6 @@ Choice choose(Scheduler& scheduler) {
         source = std::make_unique<XInputKeySource>(scheduler);
         break;
     case Kind::portal:
-        if (decision.pressesOnly)
-            portal->expectPressesOnly();
         source = std::move(portal);
         break;
     case Kind::evdev:

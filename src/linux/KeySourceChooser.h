@@ -23,7 +23,6 @@ struct Facts {
     int xinputMajor = 0; // XInput version of that display; 0 when absent
     int xinputMinor = 0;
     bool portalShortcuts = false; // the desktop's portal offers GlobalShortcuts
-    bool plasma5 = false;         // KDE Plasma 5 ($XDG_CURRENT_DESKTOP, $KDE_SESSION_VERSION)
 };
 
 // A Wayland session ($XDG_SESSION_TYPE or $WAYLAND_DISPLAY say so), whatever X display
@@ -33,8 +32,6 @@ bool isWayland(const Facts& facts);
 struct Decision {
     Kind kind;
     QString reason;
-    // The portal is known to report no key releases: its keys toggle.
-    bool pressesOnly = false;
 };
 
 // XInput2 when an X display with XInput 2.1 or later is there and the session is not Wayland

@@ -109,9 +109,19 @@ LinuxInsertionBackend::~LinuxInsertionBackend() {
 }
 
 QString LinuxInsertionBackend::waysOfWriting() const {
-    const QString accessibility = LinuxPermissionsProbe::accessibilityBusEnabled()
-                                      ? QStringLiteral("accessibility (AT-SPI)")
-                                      : QStringLiteral("accessibility off (no accessibility bus)");
+    QString accessibility;
+    switch (LinuxPermissionsProbe::accessibilityBus()) {
+    case LinuxPermissionsProbe::AccessibilityBus::enabled:
+        accessibility = QStringLiteral("accessibility (AT-SPI)");
+        break;
+    case LinuxPermissionsProbe::AccessibilityBus::switchedOff:
+        accessibility = QStringLiteral("accessibility off (the accessibility bus is switched off "
+                                       "in the desktop's settings)");
+        break;
+    case LinuxPermissionsProbe::AccessibilityBus::missing:
+        accessibility = QStringLiteral("accessibility off (no accessibility bus)");
+        break;
+    }
     QString typing;
     if (waylandKeys_)
         typing = QStringLiteral("typing (Wayland virtual keyboard)");
@@ -160,10 +170,18 @@ QString LinuxInsertionBackend::textBeforeCaret() {
 }
 
 WriteResult LinuxInsertionBackend::writeViaAccessibility(const QString& text) {
-    if (!LinuxPermissionsProbe::accessibilityBusEnabled() || !focus())
-        return WriteResult::failed(
-            QStringLiteral("the accessibility bus is off or unreachable (see vesk "
-                           "--permissions)"));
+    switch (LinuxPermissionsProbe::accessibilityBus()) {
+    case LinuxPermissionsProbe::AccessibilityBus::enabled:
+        break;
+    case LinuxPermissionsProbe::AccessibilityBus::switchedOff:
+        return WriteResult::failed(QStringLiteral("the accessibility bus is switched off in the "
+                                                  "desktop's settings"));
+    case LinuxPermissionsProbe::AccessibilityBus::missing:
+        return WriteResult::failed(QStringLiteral("there is no accessibility bus (see vesk "
+                                                  "--permissions)"));
+    }
+    if (!focus())
+        return WriteResult::failed(QStringLiteral("the accessibility bus is unreachable"));
     const std::optional<FocusedWindow> window = focusedWindow();
     // Only the application whose window has the keyboard focus is written to.
     return AtspiTextWriter(*focus_).write(text, window ? window->pid : 0);
@@ -180,7 +198,19 @@ WriteResult LinuxInsertionBackend::type(const QString& text) {
         WaylandKeyboard::CatchUp catchUp;
         if (watch && watch->watching())
             catchUp = [&](const QString& typed) { watch->waitFor(typed); };
-        return waylandKeys_ ? waylandKeys_->type(text, catchUp) : portalKeys_->type(text, catchUp);
+        if (waylandKeys_)
+            return waylandKeys_->type(text, catchUp);
+        const WriteResult typed = portalKeys_->type(text, catchUp);
+        // The portal answers for every key, also for one the desktop then dropped: where the
+        // field shows its caret, what arrived is checked.
+        if (typed.written && catchUp && !watch->waitFor(text)) {
+            watch->selectTyped();
+            return WriteResult::failed(
+                QStringLiteral("the desktop dropped keys the RemoteDesktop portal was given (the "
+                               "field's caret stopped short); what arrived is selected, for the "
+                               "next way of writing to replace"));
+        }
+        return typed;
     }
     const XConnection display = openXConnection();
     XTestKeyboard keyboard(display.get(), keysInUse_);
@@ -240,6 +270,12 @@ WriteResult LinuxInsertionBackend::paste(const QString& text) {
 
 bool LinuxInsertionBackend::restorePending() const {
     return clipboard_->restorePending() || emptyKeysTask_ != Scheduler::kNoTask;
+}
+
+std::unique_ptr<QMimeData> LinuxInsertionBackend::userClipboardServedHere() const {
+    if (portalClipboard_)
+        return nullptr;
+    return clipboard_->userCopyServedHere();
 }
 
 bool LinuxInsertionBackend::isTerminalClass(const QString& windowClass) {

@@ -3,6 +3,7 @@
 #include "platform/InsertionBackend.h"
 #include "platform/Scheduler.h"
 
+#include <QMimeData>
 #include <QObject>
 #include <chrono>
 #include <memory>
@@ -44,6 +45,11 @@ class LinuxInsertionBackend final : public QObject, public InsertionBackend {
     // Something of the user's is still to be put back: the clipboard after a paste, the empty
     // spare keys after typing. Both come back on their own shortly.
     bool restorePending() const;
+
+    // The user's clipboard as a paste put it back, while this process still serves it and a
+    // keeper of its own could serve it instead (X11, Wayland data-control; not a portal's
+    // clipboard, which lives in this process's session). Null otherwise.
+    std::unique_ptr<QMimeData> userClipboardServedHere() const;
 
     // Which way each of the three writes here, for the log: "accessibility (AT-SPI), typing
     // (Wayland virtual keyboard), paste (wlr data-control)", or why one is off.

@@ -169,11 +169,15 @@ bool LinuxPermissionsProbe::globalShortcutsOffered() {
 }
 
 bool LinuxPermissionsProbe::accessibilityBusEnabled() {
+    return accessibilityBus() == AccessibilityBus::enabled;
+}
+
+LinuxPermissionsProbe::AccessibilityBus LinuxPermissionsProbe::accessibilityBus() {
     GError* error = nullptr;
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
     if (!bus) {
         g_clear_error(&error);
-        return false;
+        return AccessibilityBus::missing;
     }
     GVariant* reply = g_dbus_connection_call_sync(
         bus, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get",
@@ -182,7 +186,7 @@ bool LinuxPermissionsProbe::accessibilityBusEnabled() {
     g_object_unref(bus);
     if (!reply) {
         g_clear_error(&error);
-        return false;
+        return AccessibilityBus::missing;
     }
     GVariant* value = nullptr;
     g_variant_get(reply, "(v)", &value);
@@ -191,7 +195,7 @@ bool LinuxPermissionsProbe::accessibilityBusEnabled() {
     if (value)
         g_variant_unref(value);
     g_variant_unref(reply);
-    return enabled;
+    return enabled ? AccessibilityBus::enabled : AccessibilityBus::switchedOff;
 }
 
 PermissionGrants LinuxPermissionsProbe::read() {

@@ -21,6 +21,12 @@ class LinuxPermissionsProbe final : public PermissionsProbe {
     static bool keyboardWatchable();
     static bool globalShortcutsOffered();
     static bool accessibilityBusEnabled();
+
+    // The accessibility bus's launcher answers on the session bus, and whether it is enabled
+    // there: a desktop may run the bus with accessibility switched off (org.a11y.Status
+    // IsEnabled false), which a setting of the desktop turns on.
+    enum class AccessibilityBus { missing, switchedOff, enabled };
+    static AccessibilityBus accessibilityBus();
 };
 
 } // namespace vesk

@@ -1,5 +1,6 @@
 #include "linux/PocketSphinxBackend.h"
 
+#include "linux/FlitePronouncer.h"
 #include "linux/PocketSphinxModel.h"
 #include "linux/PocketSphinxStream.h"
 #include "linux/SpeechAudioReader.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <atomic>
@@ -34,6 +36,24 @@ std::vector<std::int16_t> builtInWarmUpClip() {
     std::vector<std::int16_t> samples(static_cast<size_t>(bytes.size()) / 2);
     std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
     return samples;
+}
+
+// The words of the user's contextual strings (their dictionary's spoken forms) as the models'
+// dictionaries spell them: lower case, each once, in their order.
+QStringList userWords(const QStringList& contextualStrings) {
+    static const QRegularExpression separators(QStringLiteral("[^\\p{L}']+"));
+    QStringList words;
+    for (const QString& text : contextualStrings) {
+        for (QString word : text.toLower().split(separators, Qt::SkipEmptyParts)) {
+            while (word.startsWith('\''))
+                word.remove(0, 1);
+            while (word.endsWith('\''))
+                word.chop(1);
+            if (!word.isEmpty() && !words.contains(word))
+                words << word;
+        }
+    }
+    return words;
 }
 
 class Task final : public SpeechRecognitionTask {
@@ -87,6 +107,8 @@ struct PocketSphinxBackend::State {
     // recordings and live streams alike; kept for the process.
     std::map<std::pair<QString, QString>, std::unique_ptr<PocketSphinxModel>> models;
     std::shared_ptr<std::atomic<int>> openStreams = std::make_shared<std::atomic<int>>(0);
+    // Made with the first English model; kept for the process, as the models are.
+    std::unique_ptr<FlitePronouncer> pronouncer;
 
     struct Resolved {
         QString locale;
@@ -141,12 +163,16 @@ struct PocketSphinxBackend::State {
         if (!slot || !(slot->files() == files)) {
             if (!options.warmUpClip)
                 options.warmUpClip = builtInWarmUpClip();
+            // flite's rules are English ones, in the English models' phones.
+            const bool english = LocaleIdentifier::language(locale) == QLatin1String("en");
+            if (english && !pronouncer)
+                pronouncer = std::make_unique<FlitePronouncer>();
             // A replaced model folder gets a fresh decoder; the old one finishes its queue.
             auto fresh = std::make_unique<PocketSphinxModel>(
                 locale, files, *options.warmUpClip,
                 options.liveRecognition ? std::optional(options.liveDecoderArguments)
                                         : std::nullopt,
-                options.decoderArguments);
+                english ? pronouncer.get() : nullptr, options.decoderArguments);
             if (slot)
                 retired.push_back(std::move(slot));
             slot = std::move(fresh);
@@ -182,7 +208,7 @@ class Recognizer final : public SpeechRecognizer {
         PocketSphinxModel& model = state_->model(locale_, *files_);
         auto stream = std::make_shared<PocketSphinxStream>(
             model, state_->options.maximumLiveBacklogSeconds, state_->openStreams);
-        stream->begin();
+        stream->begin(userWords(request.contextualStrings.value_or(QStringList())));
         if (request.addsPunctuation)
             return std::make_shared<PunctuatingStream>(std::move(stream), locale_);
         return stream;
@@ -197,12 +223,12 @@ class Recognizer final : public SpeechRecognizer {
                     .arg(locale_)));
             return task;
         }
-        // Contextual strings have no PocketSphinx counterpart: the vocabulary is the model's
-        // dictionary.
+        // The contextual strings' words join the model's vocabulary, favoured.
         if (request.addsPunctuation)
             handler = punctuating(std::move(handler), locale_);
         PocketSphinxModel* model = &state_->model(locale_, *files_);
-        model->enqueue([model, task, path = request.filePath, handler = std::move(handler)] {
+        model->enqueue([model, task, path = request.filePath, handler = std::move(handler),
+                        words = userWords(request.contextualStrings.value_or(QStringList()))] {
             if (task->isCancelled()) {
                 handler(SpeechTaskReport::failure(
                     PocketSphinxBackendTexts::tr("Recognition was cancelled.")));
@@ -220,8 +246,8 @@ class Recognizer final : public SpeechRecognizer {
             }
             // The live stream this file falls back from has let go of the decoder by now; a
             // stream of a later dictation that holds it finishes first.
-            model->whenFree([model, samples = std::move(audio.samples), handler] {
-                const std::optional<SpeechRecognitionResult> result = model->decode(samples);
+            model->whenFree([model, samples = std::move(audio.samples), handler, words] {
+                const std::optional<SpeechRecognitionResult> result = model->decode(samples, words);
                 handler(result ? SpeechTaskReport::finalResult(*result)
                                : SpeechTaskReport::failure(model->loadError()));
             });

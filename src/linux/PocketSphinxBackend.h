@@ -42,7 +42,11 @@ class PocketSphinxBackend final : public SpeechBackend {
         // silence, cepstral mean), the language weight and the beams.
         QStringList decoderArguments = defaultDecoderArguments();
         // Audio allowed to wait for a live decoder before it gives up and the file takes over.
-        double maximumLiveBacklogSeconds = 1.5;
+        // A stream that is behind catches up at several seconds of audio per second, always
+        // sooner than the whole file could be decoded again, so this bounds the memory that a
+        // hopelessly slow decoder would pile up, not the user's wait: audio arrives in bursts,
+        // and the decoder may still be loading or busy with an earlier recording when it starts.
+        double maximumLiveBacklogSeconds = 30;
     };
     static QStringList defaultLiveDecoderArguments();
     static QStringList defaultDecoderArguments();

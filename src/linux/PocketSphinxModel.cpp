@@ -1,11 +1,13 @@
 #include "linux/PocketSphinxModel.h"
 
 #include "base/HeapTrim.h"
+#include "linux/FlitePronouncer.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryFile>
 
 #include <err.h>
 #include <pocketsphinx.h>
@@ -40,6 +42,13 @@ constexpr size_t kLiveWarmUpPiece = 2048;
 // The decoder's two searches: one for whole recordings, one for live streams.
 constexpr const char* kFileSearch = "file";
 constexpr const char* kLiveSearch = "live";
+
+// The share of the language model's probability the user's words get, spread evenly over them:
+// with a dozen words each is about as likely as a common word (1 in 600), so a name the model
+// thought unlikely is found, while the rest of the language keeps 98 % of what it had.
+constexpr float kUserWordsWeight = 0.02f;
+// More words than a dictionary of 100 entries could hold are not worth a bigger model.
+constexpr qsizetype kMaximumUserWords = 300;
 
 // Decoder options as sphinxbase parses them: "-name value" pairs.
 class Arguments {
@@ -132,9 +141,11 @@ std::optional<PocketSphinxModelFiles> PocketSphinxModelFiles::find(const QString
 PocketSphinxModel::PocketSphinxModel(QString locale, PocketSphinxModelFiles files,
                                      std::vector<std::int16_t> warmUpClip,
                                      std::optional<QStringList> liveArguments,
+                                     const FlitePronouncer* pronouncer,
                                      QStringList decoderArguments)
     : locale_(std::move(locale)), files_(std::move(files)), warmUpClip_(std::move(warmUpClip)),
-      liveArguments_(std::move(liveArguments)), decoderArguments_(std::move(decoderArguments)) {
+      liveArguments_(std::move(liveArguments)), decoderArguments_(std::move(decoderArguments)),
+      pronouncer_(pronouncer) {
     worker_.setMaxThreadCount(1);
 }
 
@@ -144,6 +155,8 @@ PocketSphinxModel::~PocketSphinxModel() {
         ps_free(decoder_);
     if (languageModel_)
         ngram_model_free(languageModel_);
+    if (languageSet_)
+        ngram_model_free(languageSet_);
 }
 
 void PocketSphinxModel::enqueue(std::function<void()> job) {
@@ -248,7 +261,7 @@ bool PocketSphinxModel::addLiveSearch() {
     Arguments live(*liveArguments_);
     if (!live.parseInto(config))
         return false;
-    const bool made = ps_set_lm(decoder_, kLiveSearch, languageModel_) == 0;
+    const bool made = ps_set_lm(decoder_, kLiveSearch, searchModel()) == 0;
     live.restoring(decoderArguments_).parseInto(config);
     return made;
 }
@@ -257,7 +270,7 @@ bool PocketSphinxModel::ensureFileSearch() {
     // Made with the decoder's default options: the live ones are only set while the live
     // search is made.
     if (!hasFileSearch_)
-        hasFileSearch_ = ps_set_lm(decoder_, kFileSearch, languageModel_) == 0;
+        hasFileSearch_ = ps_set_lm(decoder_, kFileSearch, searchModel()) == 0;
     return hasFileSearch_;
 }
 
@@ -319,10 +332,11 @@ void PocketSphinxModel::whenFree(std::function<void()> job) {
 }
 
 std::optional<SpeechRecognitionResult>
-PocketSphinxModel::decode(const std::vector<std::int16_t>& samples) {
+PocketSphinxModel::decode(const std::vector<std::int16_t>& samples, const QStringList& userWords) {
     Q_ASSERT(holder_ == 0);
     if (!decoder_ || holder_ != 0 || samples.size() < kMinimumSamples)
         return SpeechRecognitionResult{};
+    useWords(userWords);
     if (!ensureFileSearch())
         return std::nullopt;
     ps_set_search(decoder_, kFileSearch);
@@ -347,12 +361,14 @@ PocketSphinxModel::LiveHolder PocketSphinxModel::newLiveHolder() {
     return ++lastHolder_;
 }
 
-void PocketSphinxModel::startUtterance(LiveHolder holder) {
+void PocketSphinxModel::startUtterance(LiveHolder holder, const QStringList& userWords) {
     if (!decoder_ || !liveArguments_)
         return;
     if (inUtterance_)
         ps_end_utt(decoder_); // a stream that vanished without letting go
-    dropFileSearch();         // made for a recording that never came
+    inUtterance_ = false;
+    dropFileSearch(); // made for a recording that never came
+    useWords(userWords);
     holder_ = holder;
     ps_set_search(decoder_, hasLiveSearch() ? kLiveSearch : kFileSearch);
     ps_start_utt(decoder_);
@@ -395,6 +411,82 @@ void PocketSphinxModel::release(LiveHolder holder) {
 void PocketSphinxModel::prepareForRecording() {
     if (decoder_ && holder_ == 0)
         ensureFileSearch();
+}
+
+ngram_model_s* PocketSphinxModel::searchModel() const {
+    return languageSet_ ? languageSet_ : languageModel_;
+}
+
+void PocketSphinxModel::useWords(const QStringList& userWords) {
+    if (!decoder_ || inUtterance_ || userWords == userWords_)
+        return;
+    userWords_ = userWords;
+    // Only words the searches can reach: those with a pronunciation (the dictionary holds only
+    // words of the language model, and those added here).
+    QStringList usable;
+    std::vector<std::pair<QByteArray, QByteArray>> pronounced; // words to add, with their phones
+    for (const QString& word : userWords.mid(0, kMaximumUserWords)) {
+        const QByteArray spelled = word.toUtf8();
+        if (char* known = ps_lookup_word(decoder_, spelled.constData())) {
+            ckd_free(known);
+            usable << word;
+        } else if (const QString phones = pronouncer_ ? pronouncer_->pronounce(word) : QString();
+                   !phones.isEmpty()) {
+            pronounced.emplace_back(spelled, phones.toLatin1());
+            usable << word;
+        }
+    }
+    if (usable == favouredWords_)
+        return;
+    // The searches go first: adding a word to the dictionary also adds it to the language model
+    // of every search there is, for good, and a word the user removes must go with its entry.
+    // Only the user's model knows the added words; the dictionary keeps their pronunciations.
+    ps_unset_search(decoder_, kLiveSearch);
+    ps_unset_search(decoder_, kFileSearch);
+    const bool hadFileSearch = std::exchange(hasFileSearch_, false);
+    for (const auto& [word, phones] : pronounced) {
+        if (ps_add_word(decoder_, word.constData(), phones.constData(), FALSE) < 0)
+            usable.removeOne(QString::fromUtf8(word));
+    }
+    ngram_model_s* set = nullptr;
+    if (ngram_model_s* words = usable.isEmpty() ? nullptr : readWordsModel(usable)) {
+        ngram_model_s* models[] = {ngram_model_retain(languageModel_), words};
+        char language[] = "language", user[] = "user";
+        char* names[] = {language, user};
+        const float32 weights[] = {1.0f - kUserWordsWeight, kUserWordsWeight};
+        set = ngram_model_set_init(ps_get_config(decoder_), models, names, weights, 2);
+        if (!set) {
+            ngram_model_free(models[0]);
+            ngram_model_free(words);
+        }
+    }
+    // Each search keeps a reference to the model it was made with; the old set went with them.
+    if (languageSet_)
+        ngram_model_free(languageSet_);
+    languageSet_ = set;
+    favouredWords_ = set ? usable : QStringList();
+    if (hasLiveSearch())
+        addLiveSearch();
+    if (hadFileSearch || !hasLiveSearch())
+        ensureFileSearch();
+    ps_set_search(decoder_, hasLiveSearch() ? kLiveSearch : kFileSearch);
+}
+
+ngram_model_s* PocketSphinxModel::readWordsModel(const QStringList& words) {
+    // Each word equally likely; the sentence marks never come from this model.
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/vesk-words-XXXXXX.lm"));
+    if (!file.open())
+        return nullptr;
+    QByteArray arpa = "\\data\\\nngram 1=" + QByteArray::number(words.size() + 2) +
+                      "\n\n\\1-grams:\n-99.0 <s>\n-99.0 </s>\n";
+    const QByteArray probability = QByteArray::number(-std::log10(double(words.size())), 'f', 4);
+    for (const QString& word : words)
+        arpa += probability + ' ' + word.toUtf8() + '\n';
+    arpa += "\n\\end\\\n";
+    if (file.write(arpa) != arpa.size() || !file.flush())
+        return nullptr;
+    return ngram_model_read(ps_get_config(decoder_), QFile::encodeName(file.fileName()).constData(),
+                            NGRAM_ARPA, ps_get_logmath(decoder_));
 }
 
 bool PocketSphinxModel::waitUntilIdle(int timeoutMs) {

@@ -17,6 +17,8 @@ struct ngram_model_s;
 
 namespace vesk {
 
+class FlitePronouncer;
+
 // The three files of a PocketSphinx model found in one folder.
 struct PocketSphinxModelFiles {
     QString acousticModel; // a folder holding "mdef", "means", …
@@ -42,6 +44,10 @@ struct PocketSphinxModelFiles {
 // own the recordings' search is made for a recording and dropped after it: waiting in the tray,
 // a language keeps one search.
 //
+// The user's words (the dictionary's) are favoured through a small model of their own that both
+// searches interpolate with the language's; a word the dictionary lacks is added with a
+// pronunciation from flite. The searches are made again when the words change.
+//
 // A live utterance holds the decoder from startUtterance() until endUtterance() or release(); a
 // recording that comes meanwhile waits for it (whenFree), so the two never use the decoder at
 // once. They also share the decoder's adaptation to the speaker's channel: a recording decoded
@@ -54,11 +60,14 @@ class PocketSphinxModel {
 
     // `liveArguments`: the options of the live search, e.g. {"-fwdflat", "no"}; empty, streams
     // use the recordings' search; absent, the model only decodes whole recordings.
+    // `pronouncer`, when given, pronounces the user's words that the dictionary lacks; it must
+    // outlive the model.
     // `decoderArguments`: options of the whole decoder (front end, weights, beams), which both
     // searches start from.
     PocketSphinxModel(QString locale, PocketSphinxModelFiles files,
                       std::vector<std::int16_t> warmUpClip,
                       std::optional<QStringList> liveArguments = std::nullopt,
+                      const FlitePronouncer* pronouncer = nullptr,
                       QStringList decoderArguments = {});
     ~PocketSphinxModel();
     PocketSphinxModel(const PocketSphinxModel&) = delete;
@@ -77,17 +86,26 @@ class PocketSphinxModel {
     // next job once the holder lets go.
     void whenFree(std::function<void()> job);
     // Worker thread only, after ensureLoaded() and with the decoder free: decodes 16 kHz mono
-    // audio as one utterance. Absent when the recordings' search could not be made.
-    std::optional<SpeechRecognitionResult> decode(const std::vector<std::int16_t>& samples);
+    // audio as one utterance, favouring `userWords` (see useWords). Absent when the
+    // recordings' search could not be made.
+    std::optional<SpeechRecognitionResult> decode(const std::vector<std::int16_t>& samples,
+                                                  const QStringList& userWords = {});
+    // Worker thread only, after ensureLoaded() and with no utterance open: the user's own words
+    // (lower case, e.g. the dictionary's) are recognised from now on. A word the model knows is
+    // favoured; one it lacks is added with a pronunciation from the pronouncer (none without
+    // one). The searches are made again only when the words changed (about 0.1 s each).
+    void useWords(const QStringList& userWords);
+    // The words the searches favour now: those of useWords() that could be used.
+    const QStringList& favouredWords() const { return favouredWords_; }
     // The sentence for a model that cannot be loaded.
     QString loadError() const;
 
     // Any thread: a claim for one live stream, never handed out twice.
     LiveHolder newLiveHolder();
     // Worker thread only, after ensureLoaded(): one utterance fed in pieces by `holder`.
-    // Starting takes the decoder, ending an utterance a vanished holder left open; feeding and
-    // ending do nothing for a holder that does not hold it.
-    void startUtterance(LiveHolder holder);
+    // Starting takes the decoder (favouring `userWords`), ending an utterance a vanished holder
+    // left open; feeding and ending do nothing for a holder that does not hold it.
+    void startUtterance(LiveHolder holder, const QStringList& userWords = {});
     void process(LiveHolder holder, const std::vector<std::int16_t>& samples);
     // Ends the utterance and lets go of the decoder.
     SpeechRecognitionResult endUtterance(LiveHolder holder);
@@ -120,6 +138,11 @@ class PocketSphinxModel {
     // The live utterances' running cepstral mean back to where the model starts it.
     void restoreInitialCepstralMean();
     SpeechRecognitionResult collectResult();
+    // The language model the searches are made over: the model's own, or the set that
+    // interpolates it with the user's words.
+    ngram_model_s* searchModel() const;
+    // A unigram model of `words`, read from a temporary ARPA file; null when it cannot be made.
+    ngram_model_s* readWordsModel(const QStringList& words);
 
     const QString locale_;
     const PocketSphinxModelFiles files_;
@@ -129,6 +152,12 @@ class PocketSphinxModel {
     ps_decoder_s* decoder_ = nullptr;
     // The decoder's language model, kept to make the recordings' search again.
     ngram_model_s* languageModel_ = nullptr;
+    const FlitePronouncer* pronouncer_;
+    // The words useWords() was last given, those it could use, and the set of the language
+    // model with their model (null while there are none).
+    QStringList userWords_;
+    QStringList favouredWords_;
+    ngram_model_s* languageSet_ = nullptr;
     bool hasFileSearch_ = false;
     // Worker thread only: the live stream whose utterance is open (0: none), the recordings
     // waiting for it, and the samples its utterance has had.

@@ -32,16 +32,16 @@ PocketSphinxStream::~PocketSphinxStream() {
     }
 }
 
-void PocketSphinxStream::begin() {
-    model_.enqueue([self = shared_from_this()] {
+void PocketSphinxStream::begin(const QStringList& words) {
+    model_.enqueue([self = shared_from_this(), words] {
         if (self->cancelled_ || self->failed_)
             return;
         self->loadError_ = self->model_.ensureLoaded();
         if (!self->loadError_.isEmpty()) {
-            self->fail();
+            self->fail(QStringLiteral("the speech model could not be loaded"));
             return;
         }
-        self->model_.startUtterance(self->holder_);
+        self->model_.startUtterance(self->holder_, words);
         self->started_ = true;
     });
 }
@@ -59,8 +59,11 @@ void PocketSphinxStream::append(std::span<const std::int16_t> samples, AudioForm
         backlogSeconds_ += seconds;
         // Decoding fell behind the speaker: stop adding work; the file takes over.
         fellBehind = backlogSeconds_ > maximumBacklogSeconds_;
-        if (fellBehind)
+        if (fellBehind) {
             failed_ = true;
+            failureReason_ =
+                QStringLiteral("live recognition fell %1 s behind").arg(backlogSeconds_, 0, 'f', 1);
+        }
     }
     if (fellBehind) {
         giveUp();
@@ -78,7 +81,7 @@ void PocketSphinxStream::append(std::span<const std::int16_t> samples, AudioForm
             return;
         self->converted_.clear();
         if (!self->resampler_.process(buffer, format, self->converted_)) {
-            self->fail();
+            self->fail(QStringLiteral("the audio could not be converted"));
             return;
         }
         self->model_.process(self->holder_, self->converted_);
@@ -108,7 +111,7 @@ void PocketSphinxStream::finish(SpeechReportHandler handler) {
             if (self->resampler_.flush(self->converted_))
                 self->model_.process(self->holder_, self->converted_);
             else
-                self->failed_ = true;
+                self->fail(QStringLiteral("the audio could not be converted"));
         }
         if (self->failed_ || !self->started_) {
             self->close();
@@ -150,8 +153,15 @@ void PocketSphinxStream::giveUp() {
     });
 }
 
-void PocketSphinxStream::fail() {
-    failed_ = true;
+void PocketSphinxStream::fail(const QString& reason) {
+    std::lock_guard lock(mutex_);
+    if (!failed_.exchange(true))
+        failureReason_ = reason;
+}
+
+QString PocketSphinxStream::failureReason() const {
+    std::lock_guard lock(mutex_);
+    return failed_ ? failureReason_ : QString();
 }
 
 void PocketSphinxStream::close() {

@@ -25,16 +25,18 @@ class PocketSphinxStream final : public SpeechStream,
                        std::shared_ptr<std::atomic<int>> openStreams);
     ~PocketSphinxStream() override;
 
-    // Queues the start of the utterance (loading the decoder if needed); called once.
-    void begin();
+    // Queues the start of the utterance (loading the decoder if needed), favouring the user's
+    // `words` (see PocketSphinxModel::useWords); called once.
+    void begin(const QStringList& words = {});
 
     void append(std::span<const std::int16_t> samples, AudioFormat format) override;
     void finish(SpeechReportHandler handler) override;
     void cancel() override;
     bool hasFailed() const override { return failed_; }
+    QString failureReason() const override;
 
   private:
-    void fail();
+    void fail(const QString& reason);
     // The stream fell behind: lets go of the decoder early (worker) so it can ready the file's
     // way while the user still speaks.
     void giveUp();
@@ -46,10 +48,11 @@ class PocketSphinxStream final : public SpeechStream,
     const double maximumBacklogSeconds_;
     std::shared_ptr<std::atomic<int>> openStreams_;
 
-    std::mutex mutex_; // guards the three fields below
+    mutable std::mutex mutex_; // guards the four fields below
     double backlogSeconds_ = 0;
     bool ended_ = false; // finish() or cancel() was called
     SpeechReportHandler handler_;
+    QString failureReason_;
 
     std::atomic<bool> failed_{false};
     std::atomic<bool> cancelled_{false};

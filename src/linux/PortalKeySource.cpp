@@ -1,6 +1,7 @@
 #include "linux/PortalKeySource.h"
 
 #include "linux/DesktopPortal.h"
+#include "linux/PlasmaShortcutGroups.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -9,6 +10,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QLoggingCategory>
 
 #include <utility>
 
@@ -40,6 +42,8 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcut& s
 Q_DECLARE_METATYPE(vesk::PortalShortcut)
 
 namespace vesk {
+
+Q_LOGGING_CATEGORY(lcPortalKeys, "vesk.keys")
 
 namespace {
 
@@ -122,6 +126,15 @@ bool PortalKeySource::start() {
     problem_.clear();
     running_ = true;
     subscribe(true);
+    if (!staleGroupsReleased_) {
+        staleGroupsReleased_ = true;
+        const QStringList released = PlasmaShortcutGroups::releaseStaleGroups(bus_);
+        if (!released.isEmpty()) {
+            qCInfo(lcPortalKeys).noquote()
+                << "Released the keys of shortcut groups earlier runs left behind:"
+                << released.join(QStringLiteral(", "));
+        }
+    }
     createSession();
     return true;
 }
@@ -274,7 +287,7 @@ void PortalKeySource::createSession() {
         return;
     // The shortcuts go into CreateSession's options too: some portals (KDE's) bind only those.
     request(QStringLiteral("CreateSession"), {},
-            {{QStringLiteral("session_handle_token"), nextToken()},
+            {{QStringLiteral("session_handle_token"), QString::fromLatin1(kSessionToken)},
              {QStringLiteral("shortcuts"), shortcutRequest()}},
             kShortcutsSessionCreated);
 }

@@ -42,6 +42,10 @@ class PortalKeySource final : public KeyEventSource {
     static constexpr const char* kHandsFreeId = "hands-free";
     static constexpr const char* kHoldTrigger = "Pause";
     static constexpr const char* kHandsFreeTrigger = "Scroll_Lock";
+    // The token of every shortcut session, the same in every run: a desktop may keep what it
+    // binds under the session's token (Plasma names its shortcut group after it), and a token of
+    // this run only would leave the next run a group of its own with the key already taken.
+    static constexpr const char* kSessionToken = "vesk";
 
     // A private connection to the session bus for the portal, and its end once no source uses
     // it.
@@ -119,6 +123,7 @@ class PortalKeySource final : public KeyEventSource {
     bool deactivatedSeen_ = false;
     bool pressesOnly_ = false;
     int tokens_ = 0;
+    bool staleGroupsReleased_ = false;
 };
 
 } // namespace vesk

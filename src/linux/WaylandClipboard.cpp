@@ -186,8 +186,10 @@ void WaylandClipboard::set(QMimeData* data) {
 }
 
 bool WaylandClipboard::holds(const QMimeData* data) const {
-    // A copy made meanwhile shows as our offer cancelled: hear about it first.
-    seat_.roundtrip();
+    // A copy made meanwhile shows as our offer cancelled: hear about it first. Nothing is held
+    // on a connection that broke.
+    if (!seat_.roundtrip())
+        return false;
     return data && source_ && served_.get() == data;
 }
 

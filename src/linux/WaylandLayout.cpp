@@ -29,7 +29,7 @@ struct WaylandLayout::Listener {
 };
 
 WaylandLayout::WaylandLayout(WaylandSeat& seat) : seat_(seat) {
-    if (!seat_.connected())
+    if (!seat_.connected() || !seat_.hasKeyboard())
         return;
     context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     static const wl_keyboard_listener listener = {&Listener::keymap,    &Listener::enter,

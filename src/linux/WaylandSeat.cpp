@@ -38,6 +38,8 @@ WaylandSeat::WaylandSeat(QObject* parent) : QObject(parent) {
         problem_ = QStringLiteral("the Wayland compositor offers no seat");
         return;
     }
+    // The seat's capabilities come once it is bound.
+    wl_display_roundtrip(display_);
     notifier_ = new QSocketNotifier(wl_display_get_fd(display_), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &WaylandSeat::dispatch);
 }
@@ -63,6 +65,8 @@ void WaylandSeat::onGlobal(void* data, wl_registry* registry, uint32_t name, con
     if (std::strcmp(interface, wl_seat_interface.name) == 0 && !self->seat_) {
         self->seat_ = static_cast<wl_seat*>(
             wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, 1u)));
+        static const wl_seat_listener listener = {&WaylandSeat::onCapabilities, nullptr};
+        wl_seat_add_listener(self->seat_, &listener, self);
     } else if (std::strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0) {
         self->virtualKeyboards_ = static_cast<zwp_virtual_keyboard_manager_v1*>(
             wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
@@ -71,6 +75,14 @@ void WaylandSeat::onGlobal(void* data, wl_registry* registry, uint32_t name, con
         self->dataControl_ = static_cast<zwlr_data_control_manager_v1*>(
             wl_registry_bind(registry, name, &zwlr_data_control_manager_v1_interface, 1));
     }
+}
+
+bool WaylandSeat::hasKeyboard() const {
+    return capabilities_ & WL_SEAT_CAPABILITY_KEYBOARD;
+}
+
+void WaylandSeat::onCapabilities(void* data, wl_seat*, uint32_t capabilities) {
+    static_cast<WaylandSeat*>(data)->capabilities_ = capabilities;
 }
 
 void WaylandSeat::onGlobalRemove(void*, wl_registry*, uint32_t) {

@@ -29,6 +29,9 @@ class WaylandSeat : public QObject {
 
     wl_display* display() const { return display_; }
     wl_seat* seat() const { return seat_; }
+    // The seat has a keyboard now. Asking a seat without one for its keyboard is allowed, but
+    // a headless GNOME Shell (Mutter 43) crashes on it: it has no keymap to send.
+    bool hasKeyboard() const;
     // Null when the compositor does not offer the protocol (GNOME, KDE without it).
     zwp_virtual_keyboard_manager_v1* virtualKeyboards() const { return virtualKeyboards_; }
     zwlr_data_control_manager_v1* dataControl() const { return dataControl_; }
@@ -46,11 +49,13 @@ class WaylandSeat : public QObject {
     static void onGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface,
                          uint32_t version);
     static void onGlobalRemove(void* data, wl_registry* registry, uint32_t name);
+    static void onCapabilities(void* data, wl_seat* seat, uint32_t capabilities);
     void dispatch();
 
     wl_display* display_ = nullptr;
     wl_registry* registry_ = nullptr;
     wl_seat* seat_ = nullptr;
+    uint32_t capabilities_ = 0;
     zwp_virtual_keyboard_manager_v1* virtualKeyboards_ = nullptr;
     zwlr_data_control_manager_v1* dataControl_ = nullptr;
     QSocketNotifier* notifier_ = nullptr;

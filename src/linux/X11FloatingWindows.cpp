@@ -1,7 +1,11 @@
 #include "linux/X11FloatingWindows.h"
 
+#include "linux/KWinFloatingBar.h"
 #include "linux/SwayWindowRules.h"
 
+#include "base/AppFiles.h"
+
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QString>
@@ -28,14 +32,34 @@ bool onX11() {
 void X11FloatingWindows::giveWaylandRules() {
     waylandRulesGiven_ = true;
     const QString problem = SwayWindowRules::applyToRunningSway();
-    if (problem.isEmpty())
+    if (problem.isEmpty()) {
         qCInfo(lcFloating) << "Floating bar on Wayland: sway keeps it from taking the keyboard "
                               "focus (window rules given over its IPC socket).";
-    else
-        qCInfo(lcFloating).noquote()
-            << "Floating bar on Wayland: this desktop may give it the keyboard focus when it "
-               "shows; Qt cannot prevent that here (" +
-                   problem + ").";
+        waylandKeepsFocus_ = true;
+        return;
+    }
+    const QString kwinProblem = KWinFloatingBar::applyToRunningKWin(
+        QDBusConnection::sessionBus(), AppFiles::supportDirectory() + "/kwin-floating-bar.js");
+    if (kwinProblem.isEmpty()) {
+        qCInfo(lcFloating) << "Floating bar on Wayland: KWin gives the keyboard focus back to the "
+                              "window that had it (a KWin script loaded over D-Bus).";
+        waylandKeepsFocus_ = true;
+        return;
+    }
+    qCInfo(lcFloating).noquote()
+        << "Floating bar on Wayland: this desktop may give it the keyboard focus when it "
+           "shows; Qt cannot prevent that here (" +
+               problem + "; " + kwinProblem +
+               "); once shown it stays up, so that it takes the "
+               "focus only that once.";
+}
+
+bool X11FloatingWindows::showingTakesFocus() {
+    if (QGuiApplication::platformName() != QLatin1String("wayland"))
+        return false;
+    if (!waylandRulesGiven_)
+        giveWaylandRules();
+    return !waylandKeepsFocus_;
 }
 
 void X11FloatingWindows::showOnEveryWorkspace(quintptr windowId) {

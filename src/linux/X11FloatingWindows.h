@@ -16,11 +16,14 @@ class X11FloatingWindows final : public FloatingWindows {
     void showOnEveryWorkspace(quintptr windowId) override;
     // A compositing manager owns the _NET_WM_CM_Sn selection of the default screen.
     bool compositing() const override;
+    // On Wayland, unless sway's rules or KWin's script keep the bar from the focus.
+    bool showingTakesFocus() override;
 
   private:
     void giveWaylandRules();
 
     bool waylandRulesGiven_ = false;
+    bool waylandKeepsFocus_ = false;
 };
 
 } // namespace vesk

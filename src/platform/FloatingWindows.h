@@ -23,6 +23,11 @@ class FloatingWindows {
     // Whether a compositor draws windows with their transparency; without one, the transparent
     // parts of a window show black and the window must cut its own shape.
     virtual bool compositing() const = 0;
+
+    // Whether the desktop gives the bar the keyboard focus each time it shows, whatever the bar
+    // asks (a Wayland desktop that neither Qt nor Vesk can tell otherwise): the bar then stays
+    // up once shown, so that it takes the focus once rather than at every dictation.
+    virtual bool showingTakesFocus() { return false; }
 };
 
 } // namespace vesk

@@ -82,6 +82,9 @@ class SpeechStream {
     virtual void cancel() = 0;
     // Whether the stream already knows it cannot give the result (it fell behind or failed).
     virtual bool hasFailed() const = 0;
+    // Why it cannot, in a few English words for the log ("fell behind by 1.6 s"); empty while
+    // it can.
+    virtual QString failureReason() const { return {}; }
 };
 
 // A recogniser for one locale.

@@ -1,6 +1,7 @@
 #include "stt/Languages.h"
 
 #include "base/Graphemes.h"
+#include "stt/LocaleNames.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -20,11 +21,6 @@ struct Named {
 constexpr Named kAliases[] = {
     {"english", "en"}, {"spanish", "es"}, {"portuguese", "pt"},
     {"french", "fr"},  {"italian", "it"}, {"german", "de"},
-};
-
-constexpr Named kNativeNames[] = {
-    {"es", "Español"},  {"en", "English"},  {"pt", "Português"},
-    {"fr", "Français"}, {"it", "Italiano"}, {"de", "Deutsch"},
 };
 
 } // namespace
@@ -73,15 +69,14 @@ std::optional<QString> detect(const LanguageDetector& detector, const QString& t
     return confidentLanguage(detector.hypotheses(trimmed));
 }
 
+QString nameInText(const QString& code) {
+    const QString name = LocaleNames::displayName(code);
+    return name == code ? code.toUpper() : name;
+}
+
 QString displayName(const QString& code) {
-    for (const Named& named : kNativeNames) {
-        if (code == QLatin1String(named.key))
-            return QString::fromUtf8(named.value);
-    }
-    const QLocale::Language language = QLocale::codeToLanguage(code);
-    if (language != QLocale::AnyLanguage && language != QLocale::C)
-        return QLocale::languageToString(language);
-    return code.toUpper();
+    const QString name = LocaleNames::listName(code);
+    return name == code ? code.toUpper() : name;
 }
 
 } // namespace vesk::Languages

@@ -29,8 +29,11 @@ std::optional<QString> confidentLanguage(const std::vector<Hypothesis>& hypothes
 // characters after trimming, or no guess reaching kMinimumProbability).
 std::optional<QString> detect(const LanguageDetector& detector, const QString& text);
 
-// The language's own name for the offered languages ("de" -> "Deutsch"), the English name for
-// other codes the locale data knows ("ja" -> "Japanese"), else the code in upper case.
+// The language's name in the language of Vesk's texts, as an entry of a list or a menu shows
+// it, with a capital ("de" -> "German", and "Alemán" in Spanish); the code in upper case for a
+// code the locale data does not know.
 QString displayName(const QString& code);
+// The same name as a sentence carries it ("alemán" in Spanish, "German" in English).
+QString nameInText(const QString& code);
 
 } // namespace vesk::Languages

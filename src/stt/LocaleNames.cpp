@@ -62,6 +62,14 @@ QString displayName(const QString& identifier) {
     return hasRegion ? QStringLiteral("%1 (%2)").arg(language, region) : language;
 }
 
+QString listName(const QString& identifier) {
+    const QString name = displayName(identifier);
+    // An identifier that names no language stays as it is written.
+    if (name == identifier)
+        return name;
+    return name.left(1).toUpper() + name.mid(1);
+}
+
 } // namespace LocaleNames
 
 } // namespace vesk

@@ -16,6 +16,7 @@ struct MultiLocaleRecognizer::Run {
     // Set once: the request a recogniser falls back to when its live stream gave up.
     SpeechRequest request;
     std::vector<Candidate> candidates; // in the order the tasks finished
+    std::vector<QString> ways;         // each recogniser's way to its text, by index
     QStringList errors;                // in the order they arrived
     Completion completion;
     QPointer<MultiLocaleRecognizer> owner;
@@ -136,9 +137,11 @@ void MultiLocaleRecognizer::transcribe(const QString& filePath,
     const QStringList& missing = resolution.missing;
     // The live run belongs to this recording; it is only of use for the same recognisers.
     std::shared_ptr<LiveRun> live = std::exchange(live_, nullptr);
+    QString noStream = live ? QString() : QStringLiteral("no live recognition");
     if (live && live->locales != resolution.locales) {
         live->cancel();
         live.reset();
+        noStream = QStringLiteral("the languages changed while recording");
     }
 
     // Missing languages only matter when none is left; otherwise the others do the work.
@@ -157,6 +160,7 @@ void MultiLocaleRecognizer::transcribe(const QString& filePath,
     run->request = speechRequest;
     // Every task is counted before any starts, so one that finishes at once cannot end the run.
     run->pending = static_cast<int>(recognizers.size());
+    run->ways.resize(recognizers.size());
 
     std::vector<std::shared_ptr<SpeechRecognitionTask>> tasks;
     Fallback fallback{recognizers, {}};
@@ -167,7 +171,7 @@ void MultiLocaleRecognizer::transcribe(const QString& filePath,
         const QString locale = recognizer->localeIdentifier();
         // The handler holds the run, never the recogniser: the backend's worker must not end
         // up owning the backend.
-        auto handler = [run, done, locale](const SpeechTaskReport& report) {
+        auto handler = [run, done, locale, index](const SpeechTaskReport& report) {
             std::lock_guard guard(run->lock);
             if (*done)
                 return;
@@ -176,7 +180,8 @@ void MultiLocaleRecognizer::transcribe(const QString& filePath,
             } else if (report.result && report.result->isFinal) {
                 const QString text = report.result->formattedString.trimmed();
                 if (!text.isEmpty())
-                    run->candidates.push_back({locale, text, confidence(*report.result)});
+                    run->candidates.push_back(
+                        {locale, text, confidence(*report.result), run->ways[index]});
             } else {
                 return;
             }
@@ -194,17 +199,27 @@ void MultiLocaleRecognizer::transcribe(const QString& filePath,
             // The decoder has heard the recording already: it only ends the utterance. Whether
             // that gives the result or the file must be recognised is decided on this thread.
             fallsBack = true;
+            run->ways[index] = QStringLiteral("live");
             QPointer<MultiLocaleRecognizer> owner(this);
-            stream->finish([owner, run, index](const SpeechTaskReport& report) {
-                MainThread::post([owner, run, index, report] {
+            std::weak_ptr<SpeechStream> weakStream = stream;
+            stream->finish([owner, run, index, weakStream](const SpeechTaskReport& report) {
+                const std::shared_ptr<SpeechStream> ended = weakStream.lock();
+                const QString reason = ended ? ended->failureReason() : QString();
+                MainThread::post([owner, run, index, report, reason] {
                     if (owner)
-                        owner->liveEnded(run, index, report);
+                        owner->liveEnded(run, index, report, reason);
                 });
             });
             continue;
         }
-        if (stream)
+        QString why = noStream;
+        if (live && !stream)
+            why = QStringLiteral("this language has no live recognition");
+        if (stream) {
+            why = stream->failureReason();
             stream->cancel();
+        }
+        run->ways[index] = fileWay(why);
         tasks.push_back(recognizer->recognize(speechRequest, std::move(handler)));
     }
     if (fallsBack)
@@ -212,14 +227,23 @@ void MultiLocaleRecognizer::transcribe(const QString& filePath,
     tasks_ = std::move(tasks);
 }
 
+QString MultiLocaleRecognizer::fileWay(const QString& why) {
+    return why.isEmpty() ? QStringLiteral("from the file")
+                         : QStringLiteral("from the file (%1)").arg(why);
+}
+
 void MultiLocaleRecognizer::liveEnded(const std::shared_ptr<Run>& run, size_t index,
-                                      const SpeechTaskReport& report) {
+                                      const SpeechTaskReport& report, const QString& reason) {
     const auto fallback = fallbacks_.find(run.get());
     if (fallback == fallbacks_.end())
         return; // the run ended already
     const SpeechReportHandler handler = fallback->second.handlers.at(index);
     if (report.error) {
         // The stream fell behind or failed: the file is still there and says the same.
+        {
+            std::lock_guard guard(run->lock);
+            run->ways[index] = fileWay(reason.isEmpty() ? *report.error : reason);
+        }
         tasks_.push_back(fallback->second.recognizers.at(index)->recognize(run->request, handler));
         return;
     }
@@ -248,6 +272,7 @@ void MultiLocaleRecognizer::select(const std::shared_ptr<Run>& run) {
              Graphemes::count(candidate.text) > Graphemes::count(best->text)))
             best = &candidate;
     }
+    lastWay_ = best->way;
     finish(run->completion, best->text);
 }
 

@@ -27,6 +27,7 @@ class MultiLocaleRecognizer : public QObject {
         QString locale;   // the recogniser's own identifier, e.g. "en-US"
         QString text;     // trimmed, never empty
         float confidence; // mean of the segments' confidences; 0 without segments
+        QString way;      // how it was recognised, as lastWay() says it
     };
 
     using Outcome = std::variant<QString, TranscribeError>;
@@ -75,6 +76,10 @@ class MultiLocaleRecognizer : public QObject {
     // Recognition tasks of the run in progress (empty when none is running).
     size_t tasksInFlight() const { return tasks_.size(); }
 
+    // How the text of the last run that gave one was recognised, for the log: "live" (the
+    // stream heard it while it was spoken) or "from the file (WHY)".
+    const QString& lastWay() const { return lastWay_; }
+
   private:
     struct Run;
     struct LiveRun;
@@ -84,7 +89,9 @@ class MultiLocaleRecognizer : public QObject {
         QStringList missing;
     };
     Resolution resolve(const std::vector<std::optional<QString>>& requestedLocales);
-    void liveEnded(const std::shared_ptr<Run>& run, size_t index, const SpeechTaskReport& report);
+    void liveEnded(const std::shared_ptr<Run>& run, size_t index, const SpeechTaskReport& report,
+                   const QString& reason);
+    static QString fileWay(const QString& why);
     void select(const std::shared_ptr<Run>& run);
     static void finish(const Completion& completion, const Outcome& outcome);
 
@@ -98,6 +105,7 @@ class MultiLocaleRecognizer : public QObject {
         std::vector<SpeechReportHandler> handlers;
     };
     std::map<const Run*, Fallback> fallbacks_;
+    QString lastWay_;
 };
 
 } // namespace vesk

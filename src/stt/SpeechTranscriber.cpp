@@ -61,6 +61,10 @@ SpeechTranscriber::transcribeOptions(const std::optional<QString>& language,
     options.noSpeechThreshold = 0.6;
     options.concurrentWorkerCount.reset();
     options.chunkingStrategy = whisper::ChunkingStrategy::voiceActivity;
+    // A dictation of a few seconds is encoded in a window 3 s longer than it, not the whole 30 s:
+    // about a quarter of the work, with the same words on real and synthesized speech; with
+    // less than 2 s to spare the model starts to repeat itself (and the whole window is used).
+    options.fittedWindowMargin = 3.0;
     return options;
 }
 
@@ -199,12 +203,13 @@ void SpeechTranscriber::runTranscribe(const QString& filePath, ResultCompletion 
             const QString raw = std::get<QString>(outcome);
             self->cleanAndDeliver(
                 raw, entries, removeFillers, CleanLanguage::both,
-                [raw](QString cleaned) {
+                [raw, way = self->recognizer_.lastWay()](QString cleaned) {
                     TranscriptResult result;
                     result.insertedText = std::move(cleaned);
                     result.rawModelText = raw;
                     result.mode = OutputMode::transcribe();
                     result.modelName = kSystemModelName;
+                    result.recognisedBy = way;
                     return result;
                 },
                 completion);

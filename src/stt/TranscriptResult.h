@@ -22,6 +22,9 @@ struct TranscriptResult {
     // What produced the text: the recogniser's name, or the Whisper model name (with the
     // translator's name appended when the text was translated).
     QString modelName;
+    // How the system recogniser came to the text, for the log ("live", "from the file (why)");
+    // empty on the Whisper path.
+    QString recognisedBy;
 
     friend bool operator==(const TranscriptResult&, const TranscriptResult&) = default;
 };

@@ -9,9 +9,9 @@ namespace vesk {
 QString VeskSpeechError::errorDescription() const {
     switch (kind_) {
     case Kind::translationUnavailable:
-        //: %1: the language's own name, such as Français.
+        //: %1: the language's name, such as French.
         return QCoreApplication::translate("VeskSpeechError", "Can't write %1 on this computer.")
-            .arg(Languages::displayName(target_));
+            .arg(Languages::nameInText(target_));
     case Kind::translationRequiresWhisper:
         return QCoreApplication::translate(
             "VeskSpeechError", "English output needs the on-device model. Transcribe still works.");

@@ -35,6 +35,8 @@ std::string problemWith(const DecodingOptions& o) {
         return "the window clip time must be 0 or more";
     if (o.concurrentWorkerCount && *o.concurrentWorkerCount < 1)
         return "the worker count must be at least 1";
+    if (o.fittedWindowMargin && !(*o.fittedWindowMargin >= 0 && *o.fittedWindowMargin <= 30))
+        return "the fitted window's margin must be 0 to 30 seconds";
     return {};
 }
 

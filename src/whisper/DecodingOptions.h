@@ -63,6 +63,12 @@ struct DecodingOptions {
     // Threads for this transcription; absent: the pipeline's thread count (all cores).
     std::optional<int> concurrentWorkerCount;
     ChunkingStrategy chunkingStrategy = ChunkingStrategy::voiceActivity;
+    // Audio shorter than a window is encoded in a window fitted to it, this many seconds longer
+    // than the audio, instead of the whole 30 s: the encoder's work shrinks with the window. The
+    // model needs a stretch of silence after the speech to end its text there (with less it
+    // tends to repeat itself), so a fitted window whose text fails the quality thresholds is
+    // decoded again in the whole window. Absent: always the whole window.
+    std::optional<double> fittedWindowMargin;
 };
 
 // Kind::BadArgument with a clear message for an option that cannot be honoured.

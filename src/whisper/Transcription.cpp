@@ -1,6 +1,7 @@
 #include "whisper/Transcription.h"
 
 #include "whisper/SegmentSplitter.h"
+#include "whisper/WindowQuality.h"
 
 #include <algorithm>
 #include <chrono>
@@ -54,6 +55,7 @@ Transcription::Transcription(const WhisperModel& model, const DecodingOptions& o
       encoder_(model, audioPositions(model, tuning), pool_),
       decoder_(model, audioPositions(model, tuning), pool_),
       windowDecoder_(model, options, tuning) {
+    stats_.audioPositions = encoder_.positions();
 }
 
 ChunkSpectrogram Transcription::spectrogram(std::span<const float> samples, AudioChunk chunk) {
@@ -96,8 +98,12 @@ Result<DecodedWindow> Transcription::decodeWindow(const ChunkSpectrogram& audio,
     ++stats_.windows;
     if (!window)
         return window.error();
-    if (stats_.language.empty())
+    if (stats_.language.empty()) {
         stats_.language = window->language;
+        stats_.languageProbability = window->languageProbability;
+    }
+    if (!window->silence && needsFallback(window->score, options_))
+        ++stats_.windowsBelowThresholds;
     if (options_.verbose) {
         std::fprintf(stderr,
                      "window %.2fs: language %s, temperature %.1f, avg logprob %.3f, "

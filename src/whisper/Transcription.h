@@ -43,6 +43,13 @@ struct TranscriptionStats {
     int decoderSteps = 0;
     std::vector<int> sampledTokens; // every window's accepted tokens, end of text left out
     std::string language;           // of the first decoded window
+    std::optional<double> languageProbability; // of the first window's detection, if detected
+    // Windows whose last decoding still failed the quality thresholds.
+    int windowsBelowThresholds = 0;
+    // Encoder positions of the window the returned text was decoded in, and whether a fitted
+    // window was tried and given up for the whole one.
+    int audioPositions = 0;
+    bool fittedWindowGivenUp = false;
 };
 
 // A chunk of the audio and its spectrogram, which the windows are cut from.

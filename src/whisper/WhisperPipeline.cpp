@@ -3,6 +3,7 @@
 #include "whisper/Layers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace vesk::whisper {
@@ -99,6 +100,17 @@ Result<void> WhisperPipeline::check(const DecodingOptions& options,
     return {};
 }
 
+namespace {
+
+// Encoder positions for the audio and the margin after it; a whole window has `allPositions`.
+int fittedAudioPositions(int64_t samples, double marginSeconds, int allPositions) {
+    const double seconds = static_cast<double>(samples) / kSampleRate + marginSeconds;
+    const double positions = std::ceil(seconds * allPositions / (kWindowFrames * kFrameSeconds));
+    return static_cast<int>(std::min<double>(positions, allPositions));
+}
+
+} // namespace
+
 Result<std::vector<SegmentResult>> WhisperPipeline::transcribe(std::span<const float> samples,
                                                                const DecodingOptions& options,
                                                                const CancelCheck& cancelled,
@@ -109,6 +121,33 @@ Result<std::vector<SegmentResult>> WhisperPipeline::transcribe(std::span<const f
     TranscriptionStats unused;
     TranscriptionStats& statistics = stats ? *stats : unused;
     statistics = {};
+    const int allPositions = model_->hparams().n_audio_ctx;
+    if (options.fittedWindowMargin && tuning.audioContext == 0) {
+        const int fitted = fittedAudioPositions(static_cast<int64_t>(samples.size()),
+                                                *options.fittedWindowMargin, allPositions);
+        if (fitted < allPositions) {
+            // One greedy decoding: a window that fails the thresholds is not worth warming up;
+            // the whole window decodes it better.
+            DecodingOptions once = options;
+            once.temperatureFallbackCount = 0;
+            TuningOptions fittedTuning = tuning;
+            fittedTuning.audioContext = fitted;
+            auto segments = transcribeIn(samples, once, fittedTuning, cancelled, statistics);
+            if (!segments || statistics.windowsBelowThresholds == 0)
+                return segments;
+            statistics.fittedWindowGivenUp = true;
+            statistics.windowsBelowThresholds = 0;
+            statistics.sampledTokens.clear();
+            statistics.language.clear();
+        }
+    }
+    return transcribeIn(samples, options, tuning, cancelled, statistics);
+}
+
+Result<std::vector<SegmentResult>>
+WhisperPipeline::transcribeIn(std::span<const float> samples, const DecodingOptions& options,
+                              const TuningOptions& tuning, const CancelCheck& cancelled,
+                              TranscriptionStats& statistics) const {
     Transcription transcription(*model_, options, tuning, threads_, cancelled, statistics);
 
     std::vector<SegmentResult> segments;

@@ -38,6 +38,12 @@ class WhisperPipeline {
 
   private:
     Result<void> check(const DecodingOptions& options, const TuningOptions& tuning) const;
+    // One pass over the audio in windows of the tuning's size; adds to `stats`.
+    Result<std::vector<SegmentResult>> transcribeIn(std::span<const float> samples,
+                                                    const DecodingOptions& options,
+                                                    const TuningOptions& tuning,
+                                                    const CancelCheck& cancelled,
+                                                    TranscriptionStats& stats) const;
 
     std::shared_ptr<const WhisperModel> model_;
     int threads_;

@@ -54,8 +54,10 @@ Result<WindowResult> WindowDecoder::decode(Decoder& decoder, const CancelCheck& 
         if (forced) {
             languageToken = *vocabulary.languageToken(*options_.language);
         } else if (options_.detectLanguage || !options_.usePrefillPrompt) {
-            languageToken =
-                detectLanguage(logits.value(), vocabulary, tuning_.languageCandidates).token;
+            const LanguageGuess guess =
+                detectLanguage(logits.value(), vocabulary, tuning_.languageCandidates);
+            languageToken = guess.token;
+            base.languageProbability = guess.probability;
         } else {
             languageToken = *vocabulary.languageToken(options_.language.value_or("en"));
         }
@@ -104,6 +106,7 @@ Result<WindowResult> WindowDecoder::decode(Decoder& decoder, const CancelCheck& 
         if (!decoded)
             return decoded.error();
         decoded->language = base.language;
+        decoded->languageProbability = base.languageProbability;
         decoded->score.noSpeechProb = base.score.noSpeechProb;
         decoded->silence = isSilence(decoded->score, options_);
         result = std::move(decoded).value();

@@ -9,6 +9,7 @@
 #include "whisper/TuningOptions.h"
 #include "whisper/WindowQuality.h"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ namespace vesk::whisper {
 struct WindowResult {
     std::vector<int> tokens; // sampled, without the start sequence and the end of text
     std::string language;    // used or detected
+    // How sure the detection was of `language` (0 to 1); absent when it was forced or given.
+    std::optional<double> languageProbability;
     double temperature = 0;
     WindowScore score;
     bool silence = false;

@@ -162,10 +162,15 @@ bool Keyboard::floatingBarShown() {
 
 std::vector<std::int16_t> speech(const QString& folder, const QString& text) {
     const QString wav = folder + "/speech.wav";
+    if (QProcess::execute("flite", {"-voice", "rms", "-t", text, "-o", wav}) != 0)
+        return {};
+    return recorded(folder, wav);
+}
+
+std::vector<std::int16_t> recorded(const QString& folder, const QString& audioFile) {
     const QString raw = folder + "/speech.raw";
-    if (QProcess::execute("flite", {"-voice", "rms", "-t", text, "-o", wav}) != 0 ||
-        QProcess::execute("sox", {wav, "-r", "16000", "-c", "1", "-b", "16", "-e", "signed-integer",
-                                  "-t", "raw", raw, "pad", "0", "0.4"}) != 0)
+    if (QProcess::execute("sox", {audioFile, "-r", "16000", "-c", "1", "-b", "16", "-e",
+                                  "signed-integer", "-t", "raw", raw, "pad", "0", "0.4"}) != 0)
         return {};
     QFile file(raw);
     if (!file.open(QIODevice::ReadOnly))

@@ -85,6 +85,8 @@ class Keyboard {
 
 // `text` spoken by flite's rms voice as 16 kHz mono samples, with a short pause after it.
 std::vector<std::int16_t> speech(const QString& folder, const QString& text);
+// An audio file (any format sox reads) as 16 kHz mono samples, with the same pause after it.
+std::vector<std::int16_t> recorded(const QString& folder, const QString& audioFile);
 // Plays samples into the FIFO microphone at the pace of a speaker, 100 ms at a time.
 bool speak(const std::vector<std::int16_t>& samples, std::size_t from = 0,
            std::size_t to = SIZE_MAX);

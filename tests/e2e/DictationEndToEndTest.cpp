@@ -3,6 +3,9 @@
 // entry and in the history. Needs scripts/test-session; fails without it.
 #include "VeskDesktop.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -38,6 +41,31 @@ TEST_F(DictationEndToEndTest, HeldKeyWritesTheSpokenWordsIntoTheFocusedEntry) {
         line.contains(QRegularExpression("status: \\d+ characters (inserted|typed|pasted)\\.")))
         << line.toStdString();
     EXPECT_EQ(entry.text(), text);
+}
+
+TEST_F(DictationEndToEndTest, ANameTheSpeechModelLacksIsHeardOnceItIsInTheDictionary) {
+    // "Zorblat Quenby" is in no English dictionary: without the entry it comes out as other
+    // words ("soar blood quandary"); with it, it is recognised live and written as the entry says.
+    samples = speech(folder.path(), "Please forward the invoice to Zorblat Quenby tomorrow.");
+    ASSERT_GT(samples.size(), 16000u);
+    QFile dictionary(qEnvironmentVariable("XDG_DATA_HOME") + "/Vesk/dictionary.json");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(dictionary).path()));
+    ASSERT_TRUE(dictionary.open(QIODevice::WriteOnly));
+    dictionary.write(R"([{"id": "6f1c2a4e-2b0d-4f7e-9a55-3c0e8d1b7a21", "spoken": "zorblat quenby",
+                          "written": "Zorblat Quenby", "starred": false, "isSnippet": false}])");
+    dictionary.close();
+    EntryWindow entry(folder.path(), "entry");
+    keyboard.focus(entry.xid());
+    startVesk();
+    holdAndSpeak();
+
+    const QString line = dictationLine();
+    ASSERT_FALSE(line.isEmpty()) << vesk.output().toStdString();
+    EXPECT_TRUE(line.contains("recognised live")) << line.toStdString();
+    const QStringList kept = history();
+    ASSERT_EQ(kept.size(), 1) << line.toStdString();
+    EXPECT_TRUE(kept.front().contains("Zorblat Quenby")) << kept.front().toStdString();
+    EXPECT_TRUE(eventually([&] { return entry.text() == kept.front(); }));
 }
 
 TEST_F(DictationEndToEndTest, EscDuringTheHoldThrowsTheDictationAway) {

@@ -1,26 +1,22 @@
 // The Hub's Dictionary section in the real vesk, used the way a screen reader user would: the
 // fields and "Add" are found on the accessibility bus by their names, the texts are typed
 // through the bus, "Add" is pressed through its action. The entry must be in the dictionary file
-// at once and change what `vesk --clean` writes. Needs scripts/test-session; fails without it.
-// GLib's headers use "signals" as a member name, which Qt defines as a macro: they come first.
-#include <gio/gio.h>
-
-#include "linux/AtspiAccessible.h"
-#include "linux/AtspiBus.h"
-
+// at once and change what `vesk --clean` writes. A dictation by the key into one of its fields
+// arrives there at once. Needs scripts/test-session; fails without it.
+#include "AtspiTree.h"
 #include "DesktopHarness.h"
+#include "VeskDesktop.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <deque>
-#include <initializer_list>
+#include <iostream>
 #include <optional>
 
 namespace e2e {
@@ -45,63 +41,6 @@ bool showHub() {
     return QProcess::execute("gdbus",
                              {"call", "--session", "--dest", "org.vesk.Vesk", "--object-path",
                               "/org/vesk/Vesk", "--method", "org.vesk.Vesk.ShowHub"}) == 0;
-}
-
-// Vesk's application on the accessibility bus; it registers there on its own time.
-std::optional<AtspiAccessible> applicationOf(AtspiBus& bus, qint64 pid) {
-    std::optional<AtspiAccessible> found;
-    eventually(
-        [&] {
-            for (AtspiAccessible& application : AtspiAccessible::desktop(bus).children())
-                if (application.processId() == pid)
-                    found = application;
-            return found.has_value();
-        },
-        20);
-    return found;
-}
-
-// The first object on screen under `root`, breadth first, with this name and one of these roles.
-std::optional<AtspiAccessible> findShowing(AtspiAccessible root, const QString& name,
-                                           std::initializer_list<AtspiRole> roles) {
-    std::deque<AtspiAccessible> queue{root};
-    while (!queue.empty()) {
-        AtspiAccessible object = queue.front();
-        queue.pop_front();
-        const std::optional<AtspiRole> role = object.role();
-        if (role && std::find(roles.begin(), roles.end(), *role) != roles.end() &&
-            object.states().has(ATSPI_STATE_SHOWING) && object.name() == name)
-            return object;
-        for (AtspiAccessible& child : object.children())
-            queue.push_back(child);
-    }
-    return std::nullopt;
-}
-
-// What is on screen under `root`, "role name" a line, for a failure's message.
-std::string describeShowing(AtspiAccessible root) {
-    QStringList lines;
-    std::deque<AtspiAccessible> queue{root};
-    while (!queue.empty()) {
-        AtspiAccessible object = queue.front();
-        queue.pop_front();
-        if (object.states().has(ATSPI_STATE_SHOWING))
-            lines << QStringLiteral("%1 %2")
-                         .arg(int(object.role().value_or(ATSPI_ROLE_INVALID)))
-                         .arg(object.name());
-        for (AtspiAccessible& child : object.children())
-            queue.push_back(child);
-    }
-    return lines.join('\n').toStdString();
-}
-
-bool press(AtspiBus& bus, const AtspiAccessible& button) {
-    const vesk::AtspiReply reply = bus.call(button.address(), "org.a11y.atspi.Action", "DoAction",
-                                            g_variant_new("(i)", 0), "(b)");
-    gboolean done = FALSE;
-    if (reply)
-        g_variant_get(reply.get(), "(b)", &done);
-    return done;
 }
 
 QString dictionaryText() {
@@ -195,6 +134,48 @@ TEST(DictionaryPaneEndToEndTest, AnEntryAddedInTheHubIsSavedAndCleansDictatedTex
     const QString cleaned = runVesk({"--clean", "we deploy it on " + kSpoken + " tonight"});
     EXPECT_TRUE(cleaned.contains(kWritten)) << cleaned.toStdString();
     EXPECT_FALSE(cleaned.contains(kSpoken)) << cleaned.toStdString();
+}
+
+using DictionaryPaneDictationTest = VeskTest;
+
+// Vesk's own field is written through Qt, not typed into (which waited on Vesk itself).
+TEST_F(DictionaryPaneDictationTest, ADictationIntoTheSpokenFieldArrivesAtOnce) {
+    {
+        QFile settings(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Vesk/Vesk.conf");
+        ASSERT_TRUE(settings.open(QIODevice::Append));
+        settings.write("hubSection=dictionary\n");
+    }
+    startVesk();
+    ASSERT_TRUE(eventually(showHub, 10)) << vesk.output().toStdString();
+    AtspiBus bus;
+    ASSERT_TRUE(bus.connect());
+    std::optional<AtspiAccessible> application = applicationOf(bus, vesk.process().processId());
+    ASSERT_TRUE(application) << "vesk is not on the accessibility bus";
+    std::optional<AtspiAccessible> spoken;
+    ASSERT_TRUE(eventually(
+        [&] {
+            spoken = findShowing(*application, "You say…", {ATSPI_ROLE_TEXT, ATSPI_ROLE_ENTRY});
+            return spoken.has_value();
+        },
+        10))
+        << describeShowing(*application);
+    ASSERT_TRUE(grabFocus(bus, *spoken));
+    ASSERT_TRUE(eventually([&] { return spoken->states().has(ATSPI_STATE_FOCUSED); }));
+
+    holdAndSpeak();
+    QElapsedTimer sinceRelease;
+    sinceRelease.start();
+    ASSERT_TRUE(eventually([&] { return !spoken->text(0, -1).value_or(QString()).isEmpty(); }, 30))
+        << vesk.output().toStdString();
+    const qint64 releaseToText = sinceRelease.elapsed();
+    const QString line = dictationLine();
+    std::cout << "release to text in the Dictionary's field: " << releaseToText << " ms\n  "
+              << line.toStdString() << std::endl;
+    ASSERT_EQ(history().size(), 1);
+    EXPECT_TRUE(eventually([&] { return spoken->text(0, -1) == history().front(); }))
+        << spoken->text(0, -1).value_or(QString()).toStdString();
+    // Generous: it takes a few hundred milliseconds; typing into Vesk's window took ten seconds.
+    EXPECT_LT(releaseToText, 4000);
 }
 
 } // namespace

@@ -54,9 +54,14 @@ class BuiltPageTest(unittest.TestCase):
 class HelpTextTest(unittest.TestCase):
     HELP = (
         "Vesk: hold a key, speak, let go; the text appears at the caret.\n\n"
-        "Usage: vesk                          start the app (vesk --verbose: more)\n"
-        "       vesk --clean TEXT|- [--lang L]  print TEXT as Vesk would insert it\n"
-        "       vesk --path                   .hidden files and C:\\ paths\n"
+        "Usage:\n"
+        "  vesk\n"
+        "      start the app (vesk --verbose: more)\n"
+        "  vesk --clean TEXT|- [--lang L]\n"
+        "      print TEXT as Vesk would\n"
+        "      insert it\n"
+        "  vesk --path\n"
+        "      .hidden files and C:\\ paths\n"
         "A line of its own.\n")
 
     def test_rows_become_options_and_text_is_escaped(self):
@@ -71,6 +76,7 @@ class HelpTextTest(unittest.TestCase):
 
     def test_refuses_help_it_cannot_read(self):
         for help_text, version in (("", "Vesk 1.0\n"), ("Vesk: x\nno usage here\n", "Vesk 1.0\n"),
+                                   ("Vesk: x\nUsage:\n  vesk --quiet\n", "Vesk 1.0\n"),
                                    (self.HELP, "1.0\n")):
             with self.subTest(help=help_text, version=version):
                 with self.assertRaises(make_manpage.HelpError):

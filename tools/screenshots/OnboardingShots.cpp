@@ -29,6 +29,7 @@ void renderOnboardingShots(ShotWriter& writer) {
         .watch = *world.watch,
         .hub = hub,
         .armHotKeys = [] {},
+        .microphoneName = [] { return QStringLiteral("Built-in Audio Analog Stereo"); },
     });
     world.grant(false, true, false);
     window.present();
@@ -42,11 +43,15 @@ void renderOnboardingShots(ShotWriter& writer) {
     world.grant(true, true, true);
     shoot(1, QStringLiteral("onboarding-1-granted"));
     shoot(3, QStringLiteral("onboarding-3-granted"));
-    window.tryItField()->setPlainText(
-        QStringLiteral("Hello from my first dictation. It landed right here."));
-    // The status line of a dictation written there, in the language of the pass.
-    world.state->setStatus(
-        InsertMethods::status(InsertMethod::accessibility, 52, QStringLiteral("Vesk")));
+    // A first dictation in the language of the pass.
+    const QString dictated = writer.language() == QLatin1String("es")
+                                 ? QStringLiteral("Hola desde mi primer dictado. Llegó justo aquí.")
+                                 : QStringLiteral("Hello from my first dictation. It landed right "
+                                                  "here.");
+    window.tryItField()->setPlainText(dictated);
+    // The status line of that dictation, in the language of the pass.
+    world.state->setStatus(InsertMethods::status(InsertMethod::accessibility, int(dictated.size()),
+                                                 QStringLiteral("Vesk")));
     shoot(4, QStringLiteral("onboarding-4"));
 }
 

@@ -27,6 +27,7 @@ class ShotWriter {
 
     // The language the windows are drawn in ("en", "es"), the last part of each file's name.
     void setLanguage(QString language) { language_ = std::move(language); }
+    QString language() const { return language_; }
 
     // Writes `image` as NAME-THEME-LANGUAGE.png; false (and a message) when it could not.
     bool write(const QString& name, const QImage& image);

@@ -94,6 +94,15 @@ void renderTrayShots(ShotWriter& writer) {
         sizeAsOpened(item.menu());
         writer.write("tray-menu-pinned-update", item.menu());
     }
+    {
+        // No tray: the menu opens from the bar, which stays shown.
+        ShotWorld world;
+        StatusItemController item(*world.state, *world.prefs, hub, world.updates, actions);
+        item.setBarKeptShown(true);
+        emit item.menu().aboutToShow();
+        sizeAsOpened(item.menu());
+        writer.write("tray-menu-no-tray", item.menu());
+    }
 }
 
 } // namespace vesk

@@ -59,7 +59,10 @@ void FloatingBarController::setMenu(QMenu* menu) {
 }
 
 void FloatingBarController::follow() {
-    if (dictationWants_ || prefs_.showBarAlways() || keepShown_)
+    // Where each show takes the focus, a bar that has shown stays: hidden, the next dictation
+    // would show it again and take the focus from the field the user dictates into.
+    const bool stayUp = shown() && windows_.showingTakesFocus();
+    if (dictationWants_ || prefs_.showBarAlways() || keepShown_ || stayUp)
         show();
     else
         hide();

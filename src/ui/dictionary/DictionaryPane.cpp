@@ -5,6 +5,7 @@
 #include "ui/dictionary/EntryList.h"
 #include "ui/style/FramedField.h"
 #include "ui/style/Style.h"
+#include "ui/style/WheelGuard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -69,6 +70,8 @@ DictionaryPane::DictionaryPane(WordDictionary& dictionary, QWidget* parent)
     // The scroll area fills the widget it holds; the rows lie on the pane's background.
     list_->setAutoFillBackground(false);
     column->addWidget(scroll_, 1);
+    // Scrolling the rows never changes a control that passes under the pointer.
+    WheelGuard::install(scroll_);
 
     setTabOrder(form_->addButton(), search_);
     list_->setFocusFallback(search_);

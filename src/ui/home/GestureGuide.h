@@ -18,7 +18,7 @@ class GestureGuide : public QWidget {
   public:
     explicit GestureGuide(Prefs& prefs, QWidget* parent = nullptr);
 
-    // "English ↔ Español": the pair's languages by name.
+    // "English ↔ Spanish": the pair's languages by name, in the language of the texts.
     static QString pair(const Prefs& prefs);
 
     QString holdTitle() const;

@@ -9,6 +9,7 @@
 #include "ui/hub/HubSection.h"
 #include "ui/style/Card.h"
 #include "ui/style/Style.h"
+#include "ui/style/WheelGuard.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -81,6 +82,8 @@ HomePane::HomePane(const Collaborators& with, QWidget* parent) : QScrollArea(par
     column->addWidget(historyList_);
     column->addStretch();
     setWidget(page);
+    // Scrolling the page never changes a control that passes under the pointer.
+    WheelGuard::install(this);
 }
 
 void HomePane::setWhisperCard(QWidget* card) {

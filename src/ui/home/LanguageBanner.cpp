@@ -66,10 +66,12 @@ QString LanguageBanner::text(const QStringList& missingLanguages) {
     QStringList names;
     for (const QString& id : missingLanguages)
         names << LocaleNames::displayName(id);
-    return tr("The system has no offline speech model for %1. Put a PocketSphinx model for it in "
-              "Vesk's speech-models folder, as “Adding languages” in the README explains. Vesk "
-              "will pick it up on its own.")
-        .arg(names.join(QStringLiteral(", ")));
+    //: %1: the languages' names; %2: the identifier of the first, such as de-DE.
+    return tr("The system has no offline speech model for %1. Put a PocketSphinx model for it (its "
+              "acoustic model folder, a .dict dictionary and a .lm.bin language model) in a "
+              "folder named after the language, such as %2, in Vesk's speech-models folder. "
+              "Vesk will pick it up on its own.")
+        .arg(names.join(QStringLiteral(", ")), missingLanguages.value(0));
 }
 
 void LanguageBanner::setWhisperCard(QWidget* card) {

@@ -1,8 +1,10 @@
 #include "ui/onboarding/OnboardingSteps.h"
 
 #include "state/AppState.h"
+#include "stt/LocaleNames.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 namespace vesk::OnboardingSteps {
 
@@ -29,6 +31,17 @@ QString title(int step) {
         return Texts::tr("Try it");
     }
     return QString();
+}
+
+QString name(int step) {
+    return step == 0 ? Texts::tr("Welcome") : title(step);
+}
+
+QStringList names() {
+    QStringList all;
+    for (int step = 0; step < kCount; ++step)
+        all << name(step);
+    return all;
 }
 
 QString body(int step, HotKeyChoice holdKey) {
@@ -59,12 +72,26 @@ QString body(int step, HotKeyChoice holdKey) {
     return QString();
 }
 
-QString grantedText(int step) {
+QString grantedText(int step, const Found& found) {
     switch (step) {
     case 1:
+        if (found.microphone)
+            //: %1: the description of the input, as the sound server has it.
+            return Texts::tr("Microphone found: %1.").arg(*found.microphone);
         return Texts::tr("Microphone granted.");
-    case 2:
-        return Texts::tr("Speech Recognition granted.");
+    case 2: {
+        if (!found.languagesKnown)
+            return Texts::tr("Speech recognition found: PocketSphinx.");
+        if (found.languages.isEmpty())
+            return Texts::tr("Speech recognition found: PocketSphinx, with no language installed "
+                             "yet.");
+        QStringList names;
+        for (const QString& language : found.languages)
+            names << LocaleNames::displayName(language);
+        //: %1: the languages, such as "English (United States) and Spanish (Spain)".
+        return Texts::tr("Speech recognition found: PocketSphinx, in %1.")
+            .arg(QLocale().createSeparatedList(names));
+    }
     case 3:
         return Texts::tr("Accessibility granted.");
     }

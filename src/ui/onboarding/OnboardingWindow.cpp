@@ -70,7 +70,7 @@ QPixmap statusIcon(const QColor& ink, bool granted) {
 
 OnboardingWindow::OnboardingWindow(const Collaborators& with, QWidget* parent)
     : QDialog(parent), with_(with), pages_(new QStackedWidget(this)),
-      dots_(new StepDots(OnboardingSteps::kCount, this)) {
+      dots_(new StepDots(OnboardingSteps::names(), this)) {
     setWindowTitle(QStringLiteral("Vesk"));
     setWindowIcon(Brand::applicationIcon());
     setFixedSize(620, 470);
@@ -109,6 +109,8 @@ OnboardingWindow::OnboardingWindow(const Collaborators& with, QWidget* parent)
     connect(&with_.state, &AppState::speechGrantedChanged, this, &OnboardingWindow::refresh);
     connect(&with_.state, &AppState::accessibilityGrantedChanged, this, &OnboardingWindow::refresh);
     connect(&with_.state, &AppState::statusChanged, this, &OnboardingWindow::refresh);
+    connect(&with_.state, &AppState::installedLanguagesChanged, this, &OnboardingWindow::refresh);
+    connect(&with_.state, &AppState::scanningLanguagesChanged, this, &OnboardingWindow::refresh);
     connect(&with_.prefs, &Prefs::hotKeyChanged, this, &OnboardingWindow::refresh);
     refresh();
 }
@@ -279,6 +281,12 @@ QString OnboardingWindow::stepStatus() const {
 
 void OnboardingWindow::refresh() {
     const HotKeyChoice key = with_.prefs.hotKey();
+    // The sound server is asked only while the microphone step shows.
+    if (step_ == 1 && with_.state.micGranted() && with_.microphoneName)
+        microphone_ = with_.microphoneName();
+    const OnboardingSteps::Found found{.microphone = microphone_,
+                                       .languages = with_.state.installedLanguages(),
+                                       .languagesKnown = !with_.state.scanningLanguages()};
     for (int step = 0; step < OnboardingSteps::kCount; ++step) {
         QWidget* page = pages_->widget(step);
         page->findChild<QLabel*>(QStringLiteral("body"))->setText(OnboardingSteps::body(step, key));
@@ -287,7 +295,7 @@ void OnboardingWindow::refresh() {
             continue;
         auto* text = page->findChild<QLabel*>(QStringLiteral("status"));
         auto* icon = page->findChild<QLabel*>(QStringLiteral("statusIcon"));
-        text->setText(*granted ? OnboardingSteps::grantedText(step) : tr("Not granted yet"));
+        text->setText(*granted ? OnboardingSteps::grantedText(step, found) : tr("Not granted yet"));
         Style::setTone(text, *granted ? Style::Tone::accentB : Style::Tone::secondary);
         icon->setPixmap(statusIcon(
             *granted ? Brand::accentB() : palette().color(QPalette::PlaceholderText), *granted));

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPlainTextEdit;
@@ -33,6 +34,9 @@ class OnboardingWindow : public QDialog {
         HubOpener& hub;
         // Arms the hotkeys (retrying until the keyboard can be watched).
         std::function<void()> armHotKeys;
+        // The description of the input a recording opens, asked while the microphone step
+        // shows; none: the step does not name it.
+        std::function<std::optional<QString>()> microphoneName = {};
     };
 
     explicit OnboardingWindow(const Collaborators& with, QWidget* parent = nullptr);
@@ -71,6 +75,8 @@ class OnboardingWindow : public QDialog {
     QPushButton* primary_;
     QPlainTextEdit* field_ = nullptr;
     QLabel* dictationStatus_ = nullptr;
+    // The microphone last found, kept while its step is not shown.
+    std::optional<QString> microphone_;
 };
 
 } // namespace vesk

@@ -22,7 +22,7 @@ QList<Choice> languageOptions(const LanguageInputs& inputs, LanguageAvailability
     }
     QList<Choice> options;
     for (const QString& id : ids) {
-        QString title = LocaleNames::displayName(id);
+        QString title = LocaleNames::listName(id);
         if (!inputs.whisper && !availability.hasOfflineModel(id))
             title = QCoreApplication::translate("SettingsLists", "%1 — not downloaded").arg(title);
         options.append({id, title});

@@ -10,6 +10,7 @@
 #include "ui/settings/SettingsSection.h"
 #include "ui/settings/UpdateSettings.h"
 #include "ui/style/Style.h"
+#include "ui/style/WheelGuard.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -81,8 +82,7 @@ SettingsPane::SettingsPane(const Collaborators& with, QWidget* parent) : QScroll
         tr("PocketSphinx writes no punctuation of its own: with this on, each dictation ends "
            "with a full stop and “I” is written as a capital."),
         text));
-    text->add(SettingsControls::note(
-        tr("Spoken punctuation always works: say “coma”, “punto”, “new line”."), text));
+    text->add(SettingsControls::note(spokenPunctuationHint(), text));
 
     SettingsSection* insertion = addSection(tr("Insertion"));
     insertion->add(SettingsControls::toggle(
@@ -114,6 +114,14 @@ SettingsPane::SettingsPane(const Collaborators& with, QWidget* parent) : QScroll
     column->addStretch();
     ChoicePicker::alignLabels(column_->findChildren<ChoicePicker*>());
     setWidget(page);
+    // Scrolling the page never changes a picker that passes under the pointer.
+    WheelGuard::install(this);
+}
+
+QString SettingsPane::spokenPunctuationHint() {
+    //: The words quoted are commands the text cleaner knows in the language of the
+    //: translation (Spanish: coma, punto, nueva línea).
+    return tr("Spoken punctuation always works: say “comma”, “period”, “new line”.");
 }
 
 SettingsSection* SettingsPane::addSection(const QString& title) {

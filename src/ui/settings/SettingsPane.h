@@ -54,6 +54,10 @@ class SettingsPane : public QScrollArea {
 
     explicit SettingsPane(const Collaborators& with, QWidget* parent = nullptr);
 
+    // The Text section's hint, quoting spoken punctuation the cleaner knows in the language of
+    // Vesk's texts.
+    static QString spokenPunctuationHint();
+
     // The sections, in their order.
     QList<SettingsSection*> sections() const { return sections_; }
     QStringList sectionTitles() const;

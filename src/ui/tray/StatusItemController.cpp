@@ -115,8 +115,15 @@ void StatusItemController::refreshIcon() {
         tray_->setIcon(icon_);
 }
 
+void StatusItemController::setBarKeptShown(bool kept) {
+    barKeptShown_ = kept;
+    refreshMenu();
+}
+
 void StatusItemController::refreshMenu() {
-    showBar_->setChecked(prefs_.showBarAlways());
+    // What the bar does, not only what was chosen: kept shown, it is shown.
+    showBar_->setChecked(prefs_.showBarAlways() || barKeptShown_);
+    showBar_->setEnabled(!barKeptShown_);
 
     const std::optional<QString> pin = state_.sessionPin();
     auto title = [](const QString& code) {
@@ -153,7 +160,7 @@ void StatusItemController::toggleBar() {
     // The floating bar follows the preference: it shows at once when turned on, and hides at
     // once when turned off (until the next dictation).
     prefs_.setShowBarAlways(!prefs_.showBarAlways());
-    showBar_->setChecked(prefs_.showBarAlways());
+    showBar_->setChecked(prefs_.showBarAlways() || barKeptShown_);
 }
 
 } // namespace vesk

@@ -42,6 +42,10 @@ class StatusItemController : public QObject {
     // The menu; its titles, checks and enabled states are set each time it opens.
     QMenu& menu() { return menu_; }
 
+    // The floating bar stays shown whatever the user chooses (no tray: its menu is the only
+    // one). "Show bar" then shows it checked, and cannot be unchecked.
+    void setBarKeptShown(bool kept);
+
     // What the item shows now: the phase's colour (none: the panel's own ink), the tooltip,
     // whether the update dot is drawn, and the icon drawn from them.
     std::optional<QColor> tint() const { return tint_; }
@@ -80,6 +84,7 @@ class StatusItemController : public QObject {
     QAction* languageB_ = nullptr;
     QAction* checkForUpdates_ = nullptr;
     std::unique_ptr<QSystemTrayIcon> tray_;
+    bool barKeptShown_ = false;
 
     std::optional<QColor> tint_;
     QString toolTip_;

@@ -7,8 +7,6 @@
 #include <QSettings>
 #include <gtest/gtest.h>
 
-#include <set>
-
 using namespace vesk;
 
 namespace {
@@ -66,23 +64,31 @@ TEST(CleanCommand, RefusesBadArgumentsWithAHint) {
     }
 }
 
-TEST(CommandLine, HelpStartsEverySummaryInOneColumn) {
+TEST(CommandLine, HelpFitsEightyColumnsWithEachSummaryUnderItsMode) {
     const Outcome run = vesk({"--help"});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
-    // "Usage: vesk" or "       vesk", the option and its synopsis, a gap, the summary.
-    const QRegularExpression usage(R"(^(?:Usage: |       )vesk (.*?) {2,}(\S.*)$)");
-    std::set<qsizetype> columns;
+    // "  vesk OPTION SYNOPSIS" on a line of its own, then its summary on lines indented by six.
+    const QRegularExpression mode(R"(^  vesk(?: (\S.*))?$)");
+    const QRegularExpression summary(R"(^      \S)");
     QStringList options;
+    int summaryLines = 0;
+    bool described = true;
     for (const QString& line : run.out.split('\n')) {
-        const QRegularExpressionMatch row = usage.match(line);
-        if (row.hasMatch()) {
-            columns.insert(row.capturedStart(2));
+        EXPECT_LE(line.size(), 80) << line.toStdString();
+        if (const QRegularExpressionMatch row = mode.match(line); row.hasMatch()) {
+            EXPECT_TRUE(described) << "nothing under " << options.last().toStdString();
             options << row.captured(1).section(' ', 0, 0);
+            described = false;
+        } else if (summary.match(line).hasMatch()) {
+            described = true;
+            ++summaryLines;
         }
     }
-    EXPECT_EQ(columns.size(), 1u) << run.out.toStdString();
+    EXPECT_TRUE(described);
     EXPECT_TRUE(options.contains("--clean") && options.contains("--record") && options.contains(""))
         << options.join(',').toStdString();
+    // The long summaries took more than one line each.
+    EXPECT_GT(summaryLines, options.size()) << run.out.toStdString();
 }
 
 } // namespace

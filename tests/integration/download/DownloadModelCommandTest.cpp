@@ -32,7 +32,9 @@ class DownloadModelCommand : public ::testing::Test {
         environment.insert("HF_ENDPOINT", QString::fromStdString(hub_.endpoint()));
         process.setProcessEnvironment(environment);
         process.start(VESK_EXECUTABLE, arguments);
-        EXPECT_TRUE(process.waitForFinished(60000));
+        // A recognition with random weights runs to the longest text; on a machine busy with
+        // the other tests that takes a minute or more.
+        EXPECT_TRUE(process.waitForFinished(140000));
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
                 QString::fromUtf8(process.readAllStandardError())};
     }

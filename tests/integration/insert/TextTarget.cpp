@@ -90,6 +90,9 @@ void TextTarget::caret(const QString& field, int position) {
 
 bool TextTarget::focus(const QString& field) {
     ask("focus " + field);
+    const QString desktop = qEnvironmentVariable("VESK_TEST_WAYLAND");
+    if (desktop == "kde" || desktop == "gnome")
+        return focusOnWaylandDesktop(field);
     if (qEnvironmentVariableIsEmpty("DISPLAY") && !qEnvironmentVariableIsEmpty("SWAYSOCK"))
         return focusOnSway(field);
     const vesk::XConnection display = vesk::openXConnection();
@@ -120,6 +123,28 @@ bool TextTarget::focusOnSway(const QString& field) {
         pump();
     }
     return false;
+}
+
+bool TextTarget::focusOnWaylandDesktop(const QString& field) {
+    // KWin and GNOME Shell show a new window without the focus: the desktop's own interface
+    // gives it (tests/e2e/wayland_desktop.py).
+    const QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired()) {
+        QProcess driver;
+        driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        driver.start("/usr/bin/python3", {VESK_SOURCE_DIR "/tests/e2e/wayland_desktop.py"});
+        driver.write(QStringLiteral("focus %1\n").arg(pid()).toLatin1());
+        driver.closeWriteChannel();
+        driver.waitForFinished(10000);
+        if (hasFocus(field))
+            return true;
+        pump();
+    }
+    return false;
+}
+
+bool TextTarget::hasFocus(const QString& field) {
+    return ask("focused") == "focused " + field;
 }
 
 QString TextTarget::value(const QString& field) {
@@ -157,4 +182,8 @@ void TextTarget::copyRichText() {
 
 void TextTarget::copy(const QString& text) {
     ask("clip-set " + hex(text));
+}
+
+void TextTarget::dropKeysOf(const QString& character) {
+    ask("drop " + hex(character));
 }

@@ -21,8 +21,10 @@ class TextTarget {
     void select(const QString& field, int start, int end);
     void caret(const QString& field, int position);
     // Gives the field the keyboard focus and its window the input focus (from the X server, or
-    // on the Wayland test desktop from sway); true once it has.
+    // on the Wayland test desktops from sway, KWin or GNOME Shell); true once it has.
     bool focus(const QString& field);
+    // Whether the field has the keyboard focus and its window the input focus.
+    bool hasFocus(const QString& field);
     QString value(const QString& field);
     int position(const QString& field);
     // The field's value once it equals `expected`, or its last value after a few seconds: typed
@@ -34,10 +36,14 @@ class TextTarget {
     // Copies (as the Qt target) a text with HTML and a private binary format.
     void copyRichText();
     void copy(const QString& text);
+    // (GTK) The window swallows the key presses that type `character` from now on (none when
+    // empty), as a desktop that drops keys leaves a field.
+    void dropKeysOf(const QString& character);
 
   private:
     QString ask(const QString& line);
     bool focusOnSway(const QString& field);
+    bool focusOnWaylandDesktop(const QString& field);
 
     QProcess process_;
     quint64 window_ = 0;

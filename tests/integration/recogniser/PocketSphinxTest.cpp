@@ -382,6 +382,24 @@ TEST(PocketSphinx, CancellingMidUtteranceLeavesTheLiveDecoderIdleAndReady) {
         << std::get<QString>(live).toStdString();
 }
 
+TEST(PocketSphinx, AStreamBehindItsLoadingDecoderCatchesUpInsteadOfFallingBackToTheFile) {
+    // The first dictation after the start: the decoder still loads while the whole sentence
+    // arrives at once. Catching up is quicker than decoding the file again, so the live result
+    // is the one taken.
+    PocketSphinxBackend backend;
+    const QString path = kSamples + "/dictation-en.wav";
+    MultiLocaleRecognizer recognizer(backend);
+    const AudioTap tap = recognizer.startLive({QString("en-US")}, {}, false);
+    ASSERT_TRUE(tap);
+    feed(backend, tap, SpeechAudioReader::readMono16k(path).samples, 1000000);
+    const auto outcome = wait(recognizer, path);
+    ASSERT_TRUE(std::holds_alternative<QString>(outcome))
+        << std::get<TranscribeError>(outcome).description().toStdString();
+    EXPECT_GE(wordsFound(sampleText("dictation-en"), std::get<QString>(outcome)), 0.7)
+        << std::get<QString>(outcome).toStdString();
+    EXPECT_EQ(recognizer.lastWay(), "live");
+}
+
 TEST(PocketSphinx, ALiveDecoderThatFallsBehindHandsTheRecordingToTheFilePath) {
     // A decoder allowed almost no backlog falls behind at once when audio arrives in a burst.
     PocketSphinxBackend::Options options;
@@ -397,6 +415,8 @@ TEST(PocketSphinx, ALiveDecoderThatFallsBehindHandsTheRecordingToTheFilePath) {
         << std::get<TranscribeError>(outcome).description().toStdString();
     EXPECT_GE(wordsFound(sampleText("dictation-en"), std::get<QString>(outcome)), 0.7)
         << std::get<QString>(outcome).toStdString();
+    EXPECT_TRUE(recognizer.lastWay().startsWith("from the file (live recognition fell"))
+        << recognizer.lastWay().toStdString();
     ASSERT_TRUE(backend.waitForLiveWorkers(60000));
     EXPECT_EQ(backend.openLiveStreams(), 0);
 }

@@ -47,7 +47,7 @@ TEST(TranslateCommand, FailsWithStatusOneWhenItCannotTranslate) {
     Outcome run = vesk({"--translate", "Buenos días a todos", "--from", "es", "--to", "de"});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.out.isEmpty());
-    EXPECT_TRUE(run.err.contains("Can't write Deutsch on this computer.")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("Can't write German on this computer.")) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains("No installed Apertium pair translates es to de"))
         << run.err.toStdString();
 

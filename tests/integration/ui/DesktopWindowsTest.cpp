@@ -160,7 +160,7 @@ TEST_F(DesktopWindowsTest, TrayMenuIsReadAndClickedOverDBus) {
     EXPECT_EQ(describe(*menu),
               QStringList({"Open Hub", "Paste last transcript", "Show bar", "--", "Dictionary…",
                            "Settings…", "--", "(off) Double-hold writes", "[x] Follow Settings",
-                           "Español (ES)", "English (EN)", "--", "(off) Check for Updates…", "--",
+                           "Spanish (ES)", "English (EN)", "--", "(off) Check for Updates…", "--",
                            "Quit Vesk"}));
 
     ASSERT_TRUE(host.line("clicked")) << host.output().toStdString();

@@ -171,5 +171,42 @@ TEST_F(DiagnosticsTest, TranscribeArgumentEdgeCases) {
     }
 }
 
+TEST_F(DiagnosticsTest, TranscribeEngineArguments) {
+    struct Case {
+        QStringList arguments;
+        int status;
+        QStringList lines; // empty: only the status is checked
+    };
+    const QString file = QStringLiteral("/tmp/a.wav");
+    backend.setReply("en-US", FakeSpeechBackend::text("hi"));
+    for (const Case& c : {
+             Case{{"--transcribe", file, "--engine"}, 2, {}},
+             Case{{"--transcribe", file, "--engine", "vosk"}, 2, {}},
+             Case{{"--transcribe", file, "--model", "ggml-base"}, 2, {}},
+             Case{
+                 {"--transcribe", file, "--engine", "pocketsphinx", "--model", "ggml-base"}, 2, {}},
+             // Whisper where this build has none: a line that says so, not a crash.
+             Case{{"--transcribe", file, "--engine", "whisper", "--model", "ggml-base"},
+                  1,
+                  {"file: a.wav",
+                   "whisper/ggml-base\tERROR\tthe Whisper engine is not available here"}},
+         }) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        Diagnostics diagnostics = make();
+        EXPECT_EQ(diagnostics.runTranscribe(c.arguments), c.status);
+        if (!c.lines.isEmpty()) {
+            EXPECT_EQ(diagnostics.lines(), c.lines);
+        }
+    }
+
+    // "--engine pocketsphinx" is today's mode: the engine's name is no language to try.
+    Diagnostics diagnostics = make();
+    EXPECT_EQ(
+        diagnostics.runTranscribe({"--transcribe", file, "--engine", "pocketsphinx", "en-US"}), 0);
+    ASSERT_EQ(diagnostics.lines().size(), 2);
+    EXPECT_TRUE(diagnostics.lines()[1].startsWith("en-US\tconf "))
+        << diagnostics.lines()[1].toStdString();
+}
+
 } // namespace
 } // namespace vesk

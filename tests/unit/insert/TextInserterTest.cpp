@@ -1,6 +1,9 @@
 #include "insert/TextInserter.h"
 
 #include "fakes/FakeInsertionBackend.h"
+#include "fakes/FakeOwnTextField.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -232,6 +235,115 @@ TEST(TextInserter, WritesOnlyIntoTheWindowCapturedWhenTheDictationStarted) {
         EXPECT_EQ(bool(outcome), c.writes);
         EXPECT_EQ(outcome.windowChanged, !c.writes);
         EXPECT_EQ(backend.calls.empty(), !c.writes);
+    }
+}
+
+// A field of Vesk's own windows is written through the toolkit, with the space read from that
+// field; the desktop's ways, which would type into Vesk's own window, are left alone. The
+// desktop's focused window decides first whether the focus is Vesk's at all.
+TEST(TextInserter, VeskOwnFocusedFieldIsWrittenDirectlyAndNothingElseIsTyped) {
+    const qint64 vesk = QCoreApplication::applicationPid();
+    const FocusedWindow walkthrough{0x1200004, vesk, "vesk"};
+    const FocusedWindow unknownProcess{0x1200004, 0, ""};
+    const FocusedWindow editor{0x400007, 4242, "Gedit"};
+    const struct {
+        const char* name;
+        std::optional<FocusedWindow> desktopFocus;
+        OwnFocus own;
+        bool takesText;
+        QString ownBefore;
+        QStringList ownWritten;
+        std::optional<InsertMethod> method;
+        std::vector<Way> tried;
+    } cases[] = {
+        {"a second dictation gets its space",
+         walkthrough,
+         OwnFocus::textField,
+         true,
+         "a walk",
+         {" Please send it."},
+         InsertMethod::accessibility,
+         {}},
+        {"at the start of the field",
+         walkthrough,
+         OwnFocus::textField,
+         true,
+         "",
+         {"Please send it."},
+         InsertMethod::accessibility,
+         {}},
+        {"the desktop does not say whose window",
+         unknownProcess,
+         OwnFocus::textField,
+         true,
+         "walk.",
+         {" Please send it."},
+         InsertMethod::accessibility,
+         {}},
+        {"no focused window known",
+         std::nullopt,
+         OwnFocus::textField,
+         true,
+         "walk",
+         {" Please send it."},
+         InsertMethod::accessibility,
+         {}},
+        {"a field that refuses the text",
+         walkthrough,
+         OwnFocus::textField,
+         false,
+         "",
+         {"Please send it."},
+         std::nullopt,
+         {}},
+        {"a button of Vesk's: no keys to press it",
+         walkthrough,
+         OwnFocus::otherControl,
+         true,
+         "",
+         {},
+         std::nullopt,
+         {}},
+        {"another program's window",
+         editor,
+         OwnFocus::elsewhere,
+         true,
+         "",
+         {},
+         InsertMethod::accessibility,
+         {Way::accessibility}},
+        {"the desktop moved on before the toolkit did",
+         editor,
+         OwnFocus::textField,
+         true,
+         "",
+         {},
+         InsertMethod::accessibility,
+         {Way::accessibility}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeInsertionBackend backend;
+        backend.focus = c.desktopFocus;
+        backend.beforeCaret = "other program's word";
+        FakeOwnTextField own;
+        own.focusIs = c.own;
+        own.takesText = c.takesText;
+        own.beforeCaret = c.ownBefore;
+        TextInserter inserter(backend, &own);
+        const InsertOutcome outcome =
+            inserter.insert("Please send it.", true, inserter.captureFocus());
+        EXPECT_EQ(outcome.method, c.method);
+        EXPECT_FALSE(outcome.windowChanged);
+        EXPECT_EQ(own.written, c.ownWritten);
+        EXPECT_EQ(ways(backend), c.tried);
+        EXPECT_EQ(outcome.problems.isEmpty(), bool(c.method))
+            << outcome.problems.join("; ").toStdString();
+        // Re-inserting the last transcript goes the same way.
+        own.written.clear();
+        backend.calls.clear();
+        EXPECT_EQ(inserter.insert("Please send it.", true).method, c.method);
+        EXPECT_EQ(own.written, c.ownWritten);
     }
 }
 

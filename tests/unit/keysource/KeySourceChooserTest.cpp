@@ -31,11 +31,3 @@ TEST(KeySourceChooser, PrefersXInputOnlyOnAnUsableX11Session) {
             << decision.reason.toStdString();
     }
 }
-
-TEST(KeySourceChooser, Plasma5sPortalTogglesFromTheStart) {
-    const Decision plasma5 = decide({"wayland", true, "", false, 0, 0, true, true});
-    EXPECT_EQ(plasma5.kind, Kind::portal);
-    EXPECT_TRUE(plasma5.pressesOnly);
-    EXPECT_TRUE(plasma5.reason.contains("toggles")) << plasma5.reason.toStdString();
-    EXPECT_FALSE(decide({"wayland", true, "", false, 0, 0, true, false}).pressesOnly);
-}

@@ -49,16 +49,11 @@ TEST(Languages, ConfidentLanguageAcceptsFromExactlyTheThreshold) {
     EXPECT_EQ(Languages::confidentLanguage(H{{"es", 0.7}, {"pt", 0.7}}), "es");
 }
 
+// Without a translation (the command line) the names are English.
 TEST(Languages, DisplayName) {
     const std::pair<const char*, const char*> cases[] = {
-        {"pt", "Português"},
-        {"de", "Deutsch"},
-        {"es", "Español"},
-        {"ja", "Japanese"},
-        {"nl", "Dutch"},
-        {"qq", "QQ"},
-        {"PT", "Portuguese"}, // exact match only for the native names
-        {"", ""},
+        {"pt", "Portuguese"}, {"de", "German"}, {"es", "Spanish"},    {"ja", "Japanese"},
+        {"nl", "Dutch"},      {"qq", "QQ"},     {"PT", "Portuguese"}, {"", ""},
     };
     for (const auto& [code, name] : cases)
         EXPECT_EQ(Languages::displayName(code), QString::fromUtf8(name)) << code;

@@ -21,7 +21,7 @@ TEST(OutputMode, EqualityComparesKindAndExactTarget) {
 
 TEST(VeskSpeechError, DescriptionsNameTheLanguageNotTheCode) {
     EXPECT_EQ(VeskSpeechError::translationUnavailable("fr").errorDescription(),
-              QString::fromUtf8("Can't write Français on this computer."));
+              "Can't write French on this computer.");
     EXPECT_EQ(VeskSpeechError::translationUnavailable("ja").errorDescription(),
               "Can't write Japanese on this computer.");
     EXPECT_EQ(VeskSpeechError::translationRequiresWhisper().errorDescription(),

@@ -236,6 +236,23 @@ TEST_F(FloatingBarTest, ShowsForDictationsAndAlwaysWhenAskedOnEveryWorkspace) {
     EXPECT_TRUE(controller.shown());
 }
 
+TEST_F(FloatingBarTest, StaysUpOnceShownWhereEachShowTakesTheFocus) {
+    floating.takesFocus = true;
+    controller.dictationWantsBar(false);
+    EXPECT_FALSE(controller.shown()) << "never shown: nothing to keep";
+    controller.dictationWantsBar(true);
+    controller.dictationWantsBar(false);
+    EXPECT_TRUE(controller.shown());
+    EXPECT_EQ(floating.everyWorkspace.size(), 1u) << "shown once, not again";
+    controller.dictationWantsBar(true);
+    controller.dictationWantsBar(false);
+    EXPECT_TRUE(controller.shown());
+    // Turned off by the user: gone all the same.
+    prefs->setShowBarAlways(true);
+    prefs->setShowBarAlways(false);
+    EXPECT_FALSE(controller.shown());
+}
+
 TEST_F(FloatingBarTest, FollowsTheDesktopsMotionSettingAtEachShow) {
     desktop.reducedMotion = true;
     EXPECT_TRUE(shownBar().reduceMotion());

@@ -130,6 +130,9 @@ TEST_F(HomePaneTest, LanguageBannerNamesTheMissingAndChecksAgain) {
     EXPECT_EQ(banner->titleText(), "One language is missing its offline model");
     EXPECT_EQ(banner->tint(), Brand::accentA());
     EXPECT_TRUE(banner->bodyText().contains("German")) << banner->bodyText().toStdString();
+    // It says where the model goes (a folder named for it), not where another text explains it.
+    EXPECT_TRUE(banner->bodyText().contains("such as de-DE,")) << banner->bodyText().toStdString();
+    EXPECT_FALSE(banner->bodyText().contains("README")) << banner->bodyText().toStdString();
 
     // Down to the missing language alone: the same language is missing, yet now it is every
     // language, and the banner turns to danger.

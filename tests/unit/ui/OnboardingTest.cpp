@@ -1,13 +1,18 @@
 #include "ui/onboarding/OnboardingSteps.h"
 #include "ui/onboarding/OnboardingWindow.h"
 
+#include "ui/onboarding/StepDots.h"
+
+#include "AccessibilityCheck.h"
 #include "HubFixture.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace vesk {
 namespace {
@@ -24,6 +29,11 @@ class OnboardingTest : public HubFixture {
             .watch = *watch,
             .hub = hub,
             .armHotKeys = [this] { ++armed; },
+            .microphoneName =
+                [this] {
+                    ++microphoneAsked;
+                    return microphone;
+                },
         });
         window->present();
         return *window;
@@ -44,6 +54,8 @@ class OnboardingTest : public HubFixture {
 
     RecordingHubOpener hub;
     int armed = 0;
+    std::optional<QString> microphone = QStringLiteral("USB PnP Sound Device");
+    int microphoneAsked = 0;
     std::unique_ptr<OnboardingWindow> window;
 };
 
@@ -88,13 +100,62 @@ TEST_F(OnboardingTest, MissingMicrophoneOpensItsSettingsAndStaysUntilTheWatcherS
     EXPECT_EQ(desktop.calls,
               (std::vector<FakeDesktopSettings::Call>{{Request::open, SettingsPlace::microphone}}));
     EXPECT_EQ(onboarding.stepStatus(), "Not granted yet");
+    EXPECT_EQ(microphoneAsked, 0);
 
     probe.grants.microphone = true;
     clock.advance(Permissions::kWatchInterval);
-    EXPECT_EQ(onboarding.stepStatus(), "Microphone granted.");
+    EXPECT_EQ(onboarding.stepStatus(), "Microphone found: USB PnP Sound Device.");
     EXPECT_EQ(onboarding.primaryButton()->text(), "Next");
     onboarding.primaryButton()->click();
     EXPECT_EQ(onboarding.step(), 2);
+}
+
+// The granted steps say what was found: the input a recording opens, the recogniser and the
+// languages it has; the sound server is asked only while the microphone step shows.
+TEST_F(OnboardingTest, GrantedStepsNameTheMicrophoneAndTheRecognisersLanguages) {
+    // The list reads as the app's locale joins it (English, as the app sets it).
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    languages.installed = {"en-US", "es-ES"};
+    state->rescanLanguages();
+    OnboardingWindow& onboarding = makeWindow();
+    EXPECT_EQ(microphoneAsked, 0);
+    onboarding.setStep(2);
+    EXPECT_EQ(onboarding.stepStatus(), "Speech recognition found: PocketSphinx.");
+    languages.finishScan();
+    EXPECT_EQ(onboarding.stepStatus().toStdString(),
+              "Speech recognition found: PocketSphinx, in English (United "
+              "States) and Spanish (Spain).");
+    EXPECT_EQ(microphoneAsked, 0);
+
+    languages.installed.clear();
+    state->rescanLanguages();
+    languages.finishScan();
+    EXPECT_EQ(onboarding.stepStatus(),
+              "Speech recognition found: PocketSphinx, with no language installed yet.");
+
+    microphone.reset();
+    onboarding.setStep(1);
+    EXPECT_EQ(onboarding.stepStatus(), "Microphone granted.");
+    microphone = "Built-in Audio Analog Stereo";
+    onboarding.setStep(1);
+    EXPECT_EQ(onboarding.stepStatus(), "Microphone found: Built-in Audio Analog Stereo.");
+}
+
+// Each dot under the steps is named for a screen reader, the current one described as such.
+TEST_F(OnboardingTest, EveryPageDotIsNamedAndTheCurrentOneSaysSo) {
+    OnboardingWindow& onboarding = makeWindow();
+    onboarding.setStep(1);
+    QStringList read;
+    for (const StepDots* dots : onboarding.findChildren<StepDots*>())
+        for (QWidget* dot : dots->dots())
+            read << accessibility::nameOf(dot) + " | " +
+                        QAccessible::queryAccessibleInterface(dot)->text(QAccessible::Description);
+    EXPECT_EQ(read,
+              QStringList({"Step 1 of 5: Welcome | ", "Step 2 of 5: Microphone | The current step",
+                           "Step 3 of 5: Speech Recognition | ", "Step 4 of 5: Accessibility | ",
+                           "Step 5 of 5: Try it | "}));
 }
 
 TEST_F(OnboardingTest, AccessibilityStepAsksTheDesktopThenArmsOnceGranted) {

@@ -222,13 +222,13 @@ TEST_F(OutputSettingsTest, UsualSpeechFollowsThePairAndAnyWayOfChoosingWritesIt)
     OutputSettings& shown = showSection();
     answer();
     const auto text = [&](UsualSpeech value) { return shown.usualSpeechButton(value)->text(); };
-    EXPECT_EQ(text(UsualSpeech::languageA), "Español");
+    EXPECT_EQ(text(UsualSpeech::languageA), "Spanish");
     EXPECT_EQ(text(UsualSpeech::languageB), "English");
     EXPECT_EQ(text(UsualSpeech::detect), "Detect each time");
     EXPECT_TRUE(shown.usualSpeechButton(UsualSpeech::languageA)->isChecked());
 
     prefs.setPairB("pt");
-    EXPECT_EQ(text(UsualSpeech::languageB), "Português");
+    EXPECT_EQ(text(UsualSpeech::languageB), "Portuguese");
 
     // A screen reader chooses the option through its action.
     QAccessibleInterface* detect =

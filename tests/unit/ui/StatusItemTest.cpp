@@ -115,17 +115,17 @@ TEST_F(StatusItemTest, MissingPermissionWhileIdleTurnsTheGlyphRedAtTheNextRefres
 TEST_F(StatusItemTest, MenuListsItsItemsInOrderWithTitlesChecksAndStatesSetOnOpening) {
     EXPECT_EQ(openMenu(), QStringList({"Open Hub", "Paste last transcript", "Show bar", "--",
                                        "Dictionary…", "Settings…", "--", "(off) Double-hold writes",
-                                       "[x] Follow Settings", "Español (ES)", "English (EN)", "--",
+                                       "[x] Follow Settings", "Spanish (ES)", "English (EN)", "--",
                                        "(off) Check for Updates…", "--", "Quit Vesk"}));
 }
 
 TEST_F(StatusItemTest, PinnedLanguageAndAlwaysShownBarAreCheckedWhenTheMenuOpensAgain) {
     updates.set(true, std::nullopt);
-    choose("Español (ES)");
+    choose("Spanish (ES)");
     EXPECT_EQ(state->sessionPin(), QStringLiteral("es"));
     prefs->setShowBarAlways(true);
     QStringList shown = openMenu();
-    EXPECT_TRUE(shown.contains("[x] Español (ES)"));
+    EXPECT_TRUE(shown.contains("[x] Spanish (ES)"));
     EXPECT_TRUE(shown.contains("Follow Settings"));
     EXPECT_TRUE(shown.contains("[x] Show bar"));
     EXPECT_TRUE(shown.contains("Check for Updates…"));
@@ -158,6 +158,21 @@ TEST_F(StatusItemTest, ItemsOpenTheHubPasteToggleTheBarAndQuit) {
     choose("Paste last transcript");
     choose("Quit Vesk");
     EXPECT_EQ(actions.calls, QStringList({"paste", "quit"}));
+}
+
+// Without a tray the bar stays up: its menu says so, whatever was chosen, and follows the choice
+// again once the tray is back.
+TEST_F(StatusItemTest, ShowBarIsCheckedAndFixedWhileTheBarIsKeptShown) {
+    item->setBarKeptShown(true);
+    EXPECT_TRUE(openMenu().contains("(off) [x] Show bar"));
+    EXPECT_FALSE(prefs->showBarAlways());
+
+    item->setBarKeptShown(false);
+    EXPECT_TRUE(openMenu().contains("Show bar"));
+    prefs->setShowBarAlways(true);
+    item->setBarKeptShown(true);
+    item->setBarKeptShown(false);
+    EXPECT_TRUE(openMenu().contains("[x] Show bar"));
 }
 
 TEST_F(StatusItemTest, WaitingUpdateBadgesTheGlyphAndRetitlesTheCommand) {

@@ -1,11 +1,15 @@
 #include "ui/language/UiLanguage.h"
 
+#include "cleanup/TextCleaner.h"
 #include "history/HistoryItem.h"
+#include "stt/Languages.h"
 #include "stt/LocaleNames.h"
 #include "ui/home/HistoryRow.h"
+#include "ui/settings/SettingsPane.h"
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace vesk {
@@ -97,6 +101,49 @@ TEST_F(UiLanguageTest, HistoryDatesAreAbbreviatedInTheLocalesWordsAndOrder) {
         EXPECT_EQ(HistoryRow::dateText(item, QLocale(QString::fromLatin1(name))),
                   QString::fromUtf8(text))
             << name;
+}
+
+// What a Spanish user reads names the languages in Spanish, and the spoken punctuation it
+// quotes is what the cleaner takes in the language of the texts; in English, the English.
+TEST_F(UiLanguageTest, LanguageNamesAndSpokenCommandsFollowTheLanguageOfTheTexts) {
+    const struct {
+        const char* locale;
+        CleanLanguage cleaner;
+        QStringList names; // of es, en, pt, de; "en" inside a sentence; en-US in a list
+    } cases[] = {
+        {"en_US",
+         CleanLanguage::english,
+         {"Spanish", "English", "Portuguese", "German", "English", "English (United States)"}},
+        {"es_CO",
+         CleanLanguage::spanish,
+         {"Español", "Inglés", "Portugués", "Alemán", "inglés", "Inglés (Estados Unidos)"}},
+    };
+    UiLanguage language;
+    for (const auto& [locale, cleaner, names] : cases) {
+        SCOPED_TRACE(locale);
+        language.choose(QLocale(QString::fromLatin1(locale)));
+        EXPECT_EQ(QStringList({Languages::displayName("es"), Languages::displayName("en"),
+                               Languages::displayName("pt"), Languages::displayName("de"),
+                               Languages::nameInText("en"), LocaleNames::listName("en-US")})
+                      .join(" | ")
+                      .toStdString(),
+                  names.join(" | ").toStdString());
+
+        const QString hint = SettingsPane::spokenPunctuationHint();
+        static const QRegularExpression quoted(QStringLiteral("[“«]([^”»]+)[”»]"));
+        int commands = 0;
+        for (const QRegularExpressionMatch& word : quoted.globalMatch(hint)) {
+            ++commands;
+            // Between two words, a command the cleaner knows becomes a mark or a line break.
+            const QString said = "uno " + word.captured(1) + " dos";
+            const QString cleaned = TextCleaner::clean(said, {}, {}, cleaner);
+            static const QRegularExpression written(QStringLiteral("[,.?!\\n]"));
+            EXPECT_TRUE(cleaned.contains(written))
+                << word.captured(1).toStdString() << " is no spoken command in " << locale << ": "
+                << cleaned.toStdString();
+        }
+        EXPECT_EQ(commands, 3) << hint.toStdString();
+    }
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 // Texts travel hex-encoded (UTF-8), positions count characters (code points).
 //
 //   set NAME HEX | select NAME START END | caret NAME POS | focus NAME | get NAME | position NAME
-//   focused | quit
+//   focused | drop HEX | quit
 //
 // "focus" focuses the field inside the window; the test gives the window the input focus.
+// "drop" makes the window swallow every key press that types the character HEX (none when
+// empty), as a desktop that drops a key it was asked to press leaves the field.
 // Runs on X11 when there is a display, else on Wayland ("ready 1" then: no X id).
 //
 // Fields: entry, search (with a placeholder), secret (password), view (multi-line text view).
@@ -19,6 +21,7 @@
 #include <string.h>
 
 static GtkWidget* window;
+static gunichar dropped;
 static GtkWidget* fields[4];
 static const char* names[4] = {"entry", "search", "secret", "view"};
 
@@ -88,6 +91,11 @@ static void run(char** words, int count) {
             if (focus == fields[i] && gtk_window_is_active(GTK_WINDOW(window)))
                 name = names[i];
         reply("focused %s", name);
+    } else if (strcmp(command, "drop") == 0) {
+        char* text = fromHex(count == 2 ? words[1] : "");
+        dropped = text[0] ? g_utf8_get_char(text) : 0;
+        g_free(text);
+        reply("ok");
     } else if (!target) {
         reply("error unknown field");
     } else if (strcmp(command, "set") == 0 && count <= 3) {
@@ -139,6 +147,12 @@ static void run(char** words, int count) {
     }
 }
 
+static gboolean onKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer data) {
+    (void)widget;
+    (void)data;
+    return dropped && gdk_keyval_to_unicode(event->keyval) == dropped;
+}
+
 static gboolean onInput(GIOChannel* channel, GIOCondition condition, gpointer data) {
     (void)condition;
     (void)data;
@@ -181,6 +195,7 @@ int main(int argc, char** argv) {
     }
     gtk_container_add(GTK_CONTAINER(window), box);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
+    g_signal_connect(window, "key-press-event", G_CALLBACK(onKeyPress), NULL);
     gtk_widget_show_all(window);
 
     GIOChannel* input = g_io_channel_unix_new(0);
