@@ -1024,6 +1024,10 @@
         <translation>Actualizaciones</translation>
     </message>
     <message>
+        <source>PocketSphinx writes no punctuation of its own: with this on, each dictation ends with a full stop and “I” is written as a capital.</source>
+        <translation>PocketSphinx no escribe puntuación propia: con esta opción, cada dictado termina en punto y «I» se escribe en mayúscula.</translation>
+    </message>
+    <message>
         <source>Spoken punctuation always works: say “comma”, “period”, “new line”.</source>
         <extracomment>The words quoted are commands the text cleaner knows in the language of the translation (Spanish: coma, punto, nueva línea).</extracomment>
         <translation>La puntuación dictada siempre funciona: di «coma», «punto», «nueva línea».</translation>

@@ -3,15 +3,20 @@
 // (decoder creation plus warm-up); then the same sentences fed buffer by buffer to a live decoder,
 // as the recorder feeds it while the user speaks: its word error rate, its decoding time per
 // second of speech, and how long ending the utterance takes (what the user waits for after the
-// recording's tail). Usage: bench_recogniser [--voice NAME] [--locale ID]
-// [--live-args "-fwdflat no ..."] (the live decoder's options; default: the app's)
+// recording's tail). With --real DIR, the recordings of real speakers listed in DIR/manifest.tsv
+// (id, language, file, seconds, source, licence, reference) are scored the same two ways, after
+// the sentences. Usage: bench_recogniser [--voice NAME] [--locale ID] [--real DIR]
+// [--live-args "-fwdflat no ..."] (the live search's options; default: the app's)
+// [--decoder-args "-lw 8 ..."] (the whole decoder's options; default: the app's)
 #include "SpeechSets.h"
 
 #include "linux/PocketSphinxBackend.h"
 #include "linux/SpeechAudioReader.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -30,10 +35,28 @@ namespace {
 // The sentences bench_accuracy scores too.
 const QStringList& kSentences = bench::synthesizedSentences();
 
+// Scored as the real recordings' references are written: lower-case words of a-z, 0-9 and
+// inner apostrophes, with the spoken forms of the usual titles.
 QStringList words(const QString& text) {
     QString lower = text.toLower();
-    lower.replace(QRegularExpression("[^a-z' ]"), " ");
-    return lower.split(' ', Qt::SkipEmptyParts);
+    lower.replace(QRegularExpression("[^a-z0-9']"), " ");
+    QStringList result;
+    for (QString word : lower.split(' ', Qt::SkipEmptyParts)) {
+        while (word.startsWith('\''))
+            word.remove(0, 1);
+        while (word.endsWith('\''))
+            word.chop(1);
+        if (word.isEmpty())
+            continue;
+        if (word == "mr")
+            word = "mister";
+        else if (word == "mrs")
+            word = "missus";
+        else if (word == "dr")
+            word = "doctor";
+        result << word;
+    }
+    return result;
 }
 
 // Word-level edit distance: substitutions, insertions and deletions.
@@ -83,6 +106,38 @@ LiveOutcome recogniseLive(PocketSphinxBackend& backend, SpeechRecognizer& recogn
     return outcome;
 }
 
+struct RealClip {
+    QString id;
+    QString path;
+    QString reference;
+    std::vector<std::int16_t> samples;
+};
+
+// The manifest's English recordings; empty (with a message) when the folder cannot be read.
+std::vector<RealClip> readRealSet(const QString& folder, QTextStream& out) {
+    std::vector<RealClip> clips;
+    QFile manifest(QDir(folder).filePath("manifest.tsv"));
+    if (!manifest.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        out << "cannot read " << manifest.fileName() << "\n";
+        return clips;
+    }
+    manifest.readLine(); // the header
+    while (!manifest.atEnd()) {
+        const QStringList fields = QString::fromUtf8(manifest.readLine()).trimmed().split('\t');
+        if (fields.size() < 7 || fields[1] != "en")
+            continue;
+        RealClip clip{fields[0], QDir(folder).filePath(fields[2]), fields[6], {}};
+        const auto audio = SpeechAudioReader::readMono16k(clip.path);
+        if (!audio.error.isEmpty()) {
+            out << clip.id << ": " << audio.error << "\n";
+            return {};
+        }
+        clip.samples = audio.samples;
+        clips.push_back(std::move(clip));
+    }
+    return clips;
+}
+
 // Recognises one file and waits for the final report (this harness has no event loop).
 SpeechTaskReport recognise(SpeechRecognizer& recognizer, const QString& path) {
     auto promise = std::make_shared<std::promise<SpeechTaskReport>>();
@@ -111,6 +166,14 @@ int main(int argc, char** argv) {
     const QString voice = option("--voice", "rms");
     const QString locale = option("--locale", "en-US");
     const QString liveArgs = option("--live-args", QString());
+    const QString decoderArgs = option("--decoder-args", QString());
+    const QString realFolder = option("--real", QString());
+    std::vector<RealClip> realClips;
+    if (!realFolder.isEmpty()) {
+        realClips = readRealSet(realFolder, out);
+        if (realClips.empty())
+            return 1;
+    }
 
     QTemporaryDir dir;
     std::vector<QString> files;
@@ -134,6 +197,8 @@ int main(int argc, char** argv) {
     PocketSphinxBackend::Options options;
     if (args.contains("--live-args"))
         options.liveDecoderArguments = liveArgs.split(' ', Qt::SkipEmptyParts);
+    if (args.contains("--decoder-args"))
+        options.decoderArguments = decoderArgs.split(' ', Qt::SkipEmptyParts);
     // The benchmark feeds faster than real time and waits for the decoder itself.
     options.maximumLiveBacklogSeconds = 1e9;
     PocketSphinxBackend backend(options);
@@ -194,6 +259,49 @@ int main(int argc, char** argv) {
     }
     std::sort(endTimes.begin(), endTimes.end());
 
+    // The real speakers, one after another as a recording and then live; then each as the first
+    // dictation of a freshly loaded decoder (as `vesk --transcribe` hears a file), both ways.
+    int realErrors = 0, realWords = 0, realLiveErrors = 0, freshErrors = 0, freshLiveErrors = 0;
+    double realSeconds = 0, realDecodeSeconds = 0, realLiveDecodeSeconds = 0;
+    for (const RealClip& clip : realClips) {
+        timer.restart();
+        const SpeechTaskReport report = recognise(*recognizer, clip.path);
+        realDecodeSeconds += timer.nsecsElapsed() / 1e9;
+        const QString text = report.result ? report.result->formattedString : QString();
+        const QStringList reference = words(clip.reference);
+        const int distance = editDistance(reference, words(text));
+        realErrors += distance;
+        realWords += static_cast<int>(reference.size());
+        realSeconds += static_cast<double>(clip.samples.size()) / 16000.0;
+        out << QString::asprintf("%-18s %d err  ", qUtf8Printable(clip.id), distance)
+            << (report.error ? "ERROR " + *report.error : text) << "\n";
+    }
+    for (const RealClip& clip : realClips) {
+        const LiveOutcome live = recogniseLive(backend, *recognizer, clip.samples);
+        const QString text = live.report.result ? live.report.result->formattedString : QString();
+        const int distance = editDistance(words(clip.reference), words(text));
+        realLiveErrors += distance;
+        realLiveDecodeSeconds += live.decodeSeconds;
+        out << QString::asprintf("%-18s live %d err  ", qUtf8Printable(clip.id), distance)
+            << (live.report.error ? "ERROR " + *live.report.error : text) << "\n";
+    }
+    for (const RealClip& clip : realClips) {
+        PocketSphinxBackend fileBackend(options), liveBackend(options);
+        const auto fileRecognizer = fileBackend.recognizer(locale);
+        const auto liveRecognizer = liveBackend.recognizer(locale);
+        const SpeechTaskReport report = recognise(*fileRecognizer, clip.path);
+        const LiveOutcome live = recogniseLive(liveBackend, *liveRecognizer, clip.samples);
+        const QString text = report.result ? report.result->formattedString : QString();
+        const QString liveText =
+            live.report.result ? live.report.result->formattedString : QString();
+        const int distance = editDistance(words(clip.reference), words(text));
+        const int liveDistance = editDistance(words(clip.reference), words(liveText));
+        freshErrors += distance;
+        freshLiveErrors += liveDistance;
+        out << QString::asprintf("%-18s fresh %d err  ", qUtf8Printable(clip.id), distance) << text
+            << QString::asprintf("  |  live %d err  ", liveDistance) << liveText << "\n";
+    }
+
     out << "\nrecogniser: PocketSphinx, model " << locale << ", flite voice " << voice << ", build "
         << VESK_BUILD_TYPE << ", one decoding thread per model, " << QThread::idealThreadCount()
         << " cores\n";
@@ -206,6 +314,10 @@ int main(int argc, char** argv) {
                              factors.front(), factors.back());
     out << QString::asprintf("model load + warm-up: %.2f s; first dictation end to end: %.2f s\n",
                              loadSeconds, firstSeconds);
+    out << "decoder options: "
+        << (options.decoderArguments.isEmpty() ? QString("(PocketSphinx defaults)")
+                                               : options.decoderArguments.join(' '))
+        << "\n";
     out << "live decoder options: "
         << (options.liveDecoderArguments.isEmpty() ? QString("(PocketSphinx defaults)")
                                                    : options.liveDecoderArguments.join(' '))
@@ -217,5 +329,21 @@ int main(int argc, char** argv) {
                              "median %.0f ms, max %.0f ms\n",
                              liveDecodeSeconds / audioSeconds, endTimes[endTimes.size() / 2],
                              endTimes.back());
+    if (!realClips.empty()) {
+        out << QString::asprintf("real recordings: %zu, reference words: %d, audio: %.1f s\n",
+                                 realClips.size(), realWords, realSeconds);
+        out << QString::asprintf("real word error rate: %.1f %% (%d errors), real-time factor "
+                                 "%.2f\n",
+                                 100.0 * realErrors / std::max(1, realWords), realErrors,
+                                 realDecodeSeconds / realSeconds);
+        out << QString::asprintf("real live word error rate: %.1f %% (%d errors), live decoding "
+                                 "%.2f s per second of speech\n",
+                                 100.0 * realLiveErrors / std::max(1, realWords), realLiveErrors,
+                                 realLiveDecodeSeconds / realSeconds);
+        out << QString::asprintf("real word error rate, each first after loading: %.1f %% (%d "
+                                 "errors), live: %.1f %% (%d errors)\n",
+                                 100.0 * freshErrors / std::max(1, realWords), freshErrors,
+                                 100.0 * freshLiveErrors / std::max(1, realWords), freshLiveErrors);
+    }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "linux/PocketSphinxStream.h"
 #include "linux/SpeechAudioReader.h"
 #include "platform/LocaleIdentifier.h"
+#include "platform/RecognisedPunctuation.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -62,6 +63,39 @@ class Task final : public SpeechRecognitionTask {
 
   private:
     std::atomic<bool> cancelled_{false};
+};
+
+// PocketSphinx writes plain lower-case words; asked for punctuation, its reports are handed on
+// as a recogniser that punctuates would have written them.
+SpeechReportHandler punctuating(SpeechReportHandler handler, const QString& locale) {
+    return [handler = std::move(handler), locale](const SpeechTaskReport& report) {
+        if (!report.result) {
+            handler(report);
+            return;
+        }
+        handler(SpeechTaskReport{RecognisedPunctuation::punctuated(*report.result, locale),
+                                 report.error});
+    };
+}
+
+// A live stream whose final report is punctuated.
+class PunctuatingStream final : public SpeechStream {
+  public:
+    PunctuatingStream(std::shared_ptr<SpeechStream> stream, QString locale)
+        : stream_(std::move(stream)), locale_(std::move(locale)) {}
+
+    void append(std::span<const std::int16_t> samples, AudioFormat format) override {
+        stream_->append(samples, format);
+    }
+    void finish(SpeechReportHandler handler) override {
+        stream_->finish(punctuating(std::move(handler), locale_));
+    }
+    void cancel() override { stream_->cancel(); }
+    bool hasFailed() const override { return stream_->hasFailed(); }
+
+  private:
+    std::shared_ptr<SpeechStream> stream_;
+    QString locale_;
 };
 
 } // namespace
@@ -138,7 +172,7 @@ struct PocketSphinxBackend::State : std::enable_shared_from_this<PocketSphinxBac
                 locale, files, *options.warmUpClip,
                 options.liveRecognition ? std::optional(options.liveDecoderArguments)
                                         : std::nullopt,
-                english ? pronouncer.get() : nullptr);
+                english ? pronouncer.get() : nullptr, options.decoderArguments);
             if (slot)
                 retired.push_back(std::move(slot));
             slot = std::move(fresh);
@@ -218,6 +252,8 @@ class Recognizer final : public SpeechRecognizer {
         auto stream = std::make_shared<PocketSphinxStream>(
             model, state_->options.maximumLiveBacklogSeconds, state_->openStreams);
         stream->begin(userWords(request.contextualStrings.value_or(QStringList())));
+        if (request.addsPunctuation)
+            return std::make_shared<PunctuatingStream>(std::move(stream), locale_);
         return stream;
     }
 
@@ -231,6 +267,8 @@ class Recognizer final : public SpeechRecognizer {
             return task;
         }
         // The contextual strings' words join the model's vocabulary, favoured.
+        if (request.addsPunctuation)
+            handler = punctuating(std::move(handler), locale_);
         PocketSphinxModel* model = &state_->model(locale_, *files_);
         state_->used(model);
         model->enqueue([model, task, path = request.filePath, handler = std::move(handler),
@@ -332,7 +370,25 @@ std::shared_ptr<SpeechRecognizer> PocketSphinxBackend::defaultRecognizer() {
 }
 
 QStringList PocketSphinxBackend::defaultLiveDecoderArguments() {
-    return {QStringLiteral("-fwdflat"), QStringLiteral("no")};
+    // No flat second pass: the text is there within tens of milliseconds of the last buffer.
+    // The decoder's wider beams (below) with at most 6,000 active HMMs a frame: a noisy room
+    // or a voice far from the model can widen the search without bound, and a live stream
+    // must keep up with the speaker. The cap changed no word on either set of speech.
+    return QStringLiteral("-fwdflat no -maxhmmpf 6000").split(' ');
+}
+
+QStringList PocketSphinxBackend::defaultDecoderArguments() {
+    // Measured with bench_recogniser on synthesized sentences and on recordings of real
+    // speakers (read speech, commands, accents, a telephone channel, a meeting).
+    // - Wider beams than PocketSphinx's (1e-48, 7e-29 for words): real voices fit the acoustic
+    //   model less well, so the right path scores further below the best one and the default
+    //   beams prune it; the search then makes up a word. Fewer errors on both kinds of speech
+    //   for about half as much decoding time again, well inside the live budget.
+    // - The second passes (flat and best path) weigh the language model one step less than
+    //   their defaults (8.5, 9.5), still more than the first pass does (6.5): a general model of
+    //   English otherwise turns rare words and names a real speaker says into common ones.
+    return QStringLiteral("-beam 1e-60 -pbeam 1e-60 -wbeam 1e-40 -fwdflatlw 8 -bestpathlw 8.5")
+        .split(' ');
 }
 
 bool PocketSphinxBackend::isModelLoaded(const QString& locale) const {

@@ -44,6 +44,9 @@ class PocketSphinxBackend final : public SpeechBackend {
         // the last buffer; off, the text arrives within tens of milliseconds of the end. Empty:
         // streams share the recordings' search (about 30 MB less per language).
         QStringList liveDecoderArguments = defaultLiveDecoderArguments();
+        // Options of the whole decoder, which both searches start from: the front end (noise,
+        // silence, cepstral mean), the language weight and the beams.
+        QStringList decoderArguments = defaultDecoderArguments();
         // Audio allowed to wait for a live decoder before it gives up and the file takes over.
         // A stream that is behind catches up at several seconds of audio per second, always
         // sooner than the whole file could be decoded again, so this bounds the memory that a
@@ -58,6 +61,7 @@ class PocketSphinxBackend final : public SpeechBackend {
         Duration idleUnloadDelay = std::chrono::minutes(5);
     };
     static QStringList defaultLiveDecoderArguments();
+    static QStringList defaultDecoderArguments();
 
     PocketSphinxBackend();
     explicit PocketSphinxBackend(Options options);

@@ -14,6 +14,7 @@
 #include <err.h>
 #include <feat.h>
 #include <pocketsphinx.h>
+#include <sphinxbase/feat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -75,13 +76,19 @@ class Arguments {
                               into ? FALSE : TRUE);
     }
 
-    // The same options with their default values (those without a default left out).
-    Arguments defaults() const {
+    // The same options with the values the decoder was made with: those in `decoder`, else
+    // PocketSphinx's defaults (an option with neither is left out).
+    Arguments restoring(const QStringList& decoder) const {
         QStringList pairs;
         for (qsizetype i = 1; i + 1 < words_.size(); i += 2) {
+            const QString name = QFile::decodeName(words_[i]);
+            if (const qsizetype at = decoder.indexOf(name); at >= 0 && at + 1 < decoder.size()) {
+                pairs << name << decoder[at + 1];
+                continue;
+            }
             for (const arg_t* arg = ps_args(); arg->name; ++arg) {
                 if (words_[i] == arg->name && arg->deflt)
-                    pairs << QString::fromUtf8(arg->name) << QString::fromUtf8(arg->deflt);
+                    pairs << name << QString::fromUtf8(arg->deflt);
             }
         }
         return Arguments(pairs);
@@ -140,9 +147,11 @@ std::optional<PocketSphinxModelFiles> PocketSphinxModelFiles::find(const QString
 PocketSphinxModel::PocketSphinxModel(QString locale, PocketSphinxModelFiles files,
                                      std::vector<std::int16_t> warmUpClip,
                                      std::optional<QStringList> liveArguments,
-                                     const FlitePronouncer* pronouncer)
+                                     const FlitePronouncer* pronouncer,
+                                     QStringList decoderArguments)
     : locale_(std::move(locale)), files_(std::move(files)), warmUpClip_(std::move(warmUpClip)),
-      liveArguments_(std::move(liveArguments)), pronouncer_(pronouncer) {
+      liveArguments_(std::move(liveArguments)), decoderArguments_(std::move(decoderArguments)),
+      pronouncer_(pronouncer) {
     worker_.setMaxThreadCount(1);
 }
 
@@ -243,8 +252,9 @@ QString PocketSphinxModel::load() {
 
     // The decoder holds the acoustic model and the pronunciations; the language model is read
     // once and each search is made over it.
-    Arguments arguments({QStringLiteral("-hmm"), files_.acousticModel, QStringLiteral("-samprate"),
-                         QStringLiteral("16000")});
+    Arguments arguments(QStringList{QStringLiteral("-hmm"), files_.acousticModel,
+                                    QStringLiteral("-samprate"), QStringLiteral("16000")} +
+                        decoderArguments_);
     if (cmd_ln_t* config = arguments.parseInto(nullptr)) {
         decoder_ = ps_init(config);
         cmd_ln_free_r(config);
@@ -310,13 +320,13 @@ bool PocketSphinxModel::hasLiveSearch() const {
 
 bool PocketSphinxModel::addLiveSearch() {
     // A search takes its options from the decoder's configuration when it is made: the live
-    // options are set for that moment, then the defaults come back for anything made later.
+    // options are set for that moment, then the decoder's own come back for anything made later.
     cmd_ln_t* config = ps_get_config(decoder_);
     Arguments live(*liveArguments_);
     if (!live.parseInto(config))
         return false;
     const bool made = ps_set_lm(decoder_, kLiveSearch, searchModel()) == 0;
-    live.defaults().parseInto(config);
+    live.restoring(decoderArguments_).parseInto(config);
     return made;
 }
 
@@ -342,8 +352,9 @@ void PocketSphinxModel::dropFileSearch() {
 void PocketSphinxModel::warmUp() {
     // The decoder adapts to the channel as it hears speech; its very first utterance comes out
     // much worse than the same audio decoded again. A short clip gets that over with now, fed
-    // the way dictations will feed it: in pieces when streams are live, else whole. The
-    // adaptation belongs to the decoder, so the recordings' search made later starts from it.
+    // the way dictations will feed it: in pieces when streams are live, else whole. Only the
+    // clip's cepstral mean is not kept (below); the recordings' search made later starts from
+    // the rest.
     if (warmUpClip_.empty())
         return;
     if (!liveArguments_) {
@@ -359,6 +370,22 @@ void PocketSphinxModel::warmUp() {
                                           warmUpClip_.begin() + static_cast<std::ptrdiff_t>(end)));
     }
     endUtterance(holder);
+    restoreInitialCepstralMean();
+}
+
+void PocketSphinxModel::restoreInitialCepstralMean() {
+    // The clip's voice is not the user's: a first dictation normalised with the acoustic model's
+    // own mean (of its training speakers, from the model's feature parameters) comes out closer
+    // for voices and microphones it has not heard than one normalised with the clip's.
+    const char* configured = cmd_ln_str_r(ps_get_config(decoder_), "-cmninit");
+    cmn_t* cmn = ps_get_feat(decoder_)->cmn_struct;
+    if (!configured || !cmn)
+        return;
+    const QList<QByteArray> initial = QByteArray(configured).split(',');
+    std::vector<mfcc_t> mean(static_cast<std::size_t>(cmn->veclen), 0);
+    for (qsizetype i = 0; i < initial.size() && i < cmn->veclen; ++i)
+        mean[static_cast<std::size_t>(i)] = static_cast<mfcc_t>(initial[i].toFloat());
+    cmn_live_set(cmn, mean.data());
 }
 
 void PocketSphinxModel::whenFree(std::function<void()> job) {
@@ -377,8 +404,15 @@ PocketSphinxModel::decode(const std::vector<std::int16_t>& samples, const QStrin
     if (!ensureFileSearch())
         return std::nullopt;
     ps_set_search(decoder_, kFileSearch);
+    // The whole recording at once lets the decoder normalise over the full utterance: its own
+    // cepstral mean, not the running one the live utterances before it left (another voice or
+    // microphone, or the warm-up clip). The front end turns itself to the running mean once it
+    // is fed in pieces, and would keep it for whole recordings too; the next live utterance
+    // turns it back.
+    // (A model without cepstral mean normalisation is left without.)
+    if (feat_t* feat = ps_get_feat(decoder_); feat->cmn != CMN_NONE && feat->cmn_struct)
+        feat->cmn = CMN_BATCH;
     ps_start_utt(decoder_);
-    // The whole recording at once lets the decoder normalise over the full utterance.
     ps_process_raw(decoder_, samples.data(), samples.size(), FALSE, TRUE);
     ps_end_utt(decoder_);
     SpeechRecognitionResult result = collectResult();

@@ -63,10 +63,13 @@ class PocketSphinxModel {
     // use the recordings' search; absent, the model only decodes whole recordings.
     // `pronouncer`, when given, pronounces the user's words that the dictionary lacks; it must
     // outlive the model.
+    // `decoderArguments`: options of the whole decoder (front end, weights, beams), which both
+    // searches start from.
     PocketSphinxModel(QString locale, PocketSphinxModelFiles files,
                       std::vector<std::int16_t> warmUpClip,
                       std::optional<QStringList> liveArguments = std::nullopt,
-                      const FlitePronouncer* pronouncer = nullptr);
+                      const FlitePronouncer* pronouncer = nullptr,
+                      QStringList decoderArguments = {});
     ~PocketSphinxModel();
     PocketSphinxModel(const PocketSphinxModel&) = delete;
     PocketSphinxModel& operator=(const PocketSphinxModel&) = delete;
@@ -149,6 +152,8 @@ class PocketSphinxModel {
     // The decoder's running cepstral mean: what it learnt of the channel, kept across an unload.
     void saveChannelAdaptation();
     bool restoreChannelAdaptation();
+    // The live utterances' running cepstral mean back to where the model starts it.
+    void restoreInitialCepstralMean();
     SpeechRecognitionResult collectResult();
     // The language model the searches are made over: the model's own, or the set that
     // interpolates it with the user's words.
@@ -160,6 +165,7 @@ class PocketSphinxModel {
     const PocketSphinxModelFiles files_;
     const std::vector<std::int16_t> warmUpClip_;
     const std::optional<QStringList> liveArguments_;
+    const QStringList decoderArguments_;
     ps_decoder_s* decoder_ = nullptr;
     // The decoder's language model, kept to make the recordings' search again.
     ngram_model_s* languageModel_ = nullptr;

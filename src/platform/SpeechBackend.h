@@ -22,6 +22,8 @@ struct SpeechRequest {
     // Never send audio off the machine. Every request of this program sets it.
     bool requiresOnDeviceRecognition = true;
     bool reportsPartialResults = false;
+    // The recogniser's own punctuation; one without any (PocketSphinx) writes what one with it
+    // would (RecognisedPunctuation).
     bool addsPunctuation = false;
     // Words to favour; absent leaves the recogniser's vocabulary as it is. A backend may ignore
     // them (PocketSphinx does: its vocabulary is fixed by the model's dictionary).

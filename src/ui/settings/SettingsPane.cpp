@@ -78,6 +78,10 @@ SettingsPane::SettingsPane(const Collaborators& with, QWidget* parent) : QScroll
     text->add(SettingsControls::toggle(tr("Let the recogniser add its own punctuation"), prefs,
                                        &Prefs::autoPunctuation, &Prefs::setAutoPunctuation,
                                        &Prefs::autoPunctuationChanged, text));
+    text->add(SettingsControls::note(
+        tr("PocketSphinx writes no punctuation of its own: with this on, each dictation ends "
+           "with a full stop and “I” is written as a capital."),
+        text));
     text->add(SettingsControls::note(spokenPunctuationHint(), text));
 
     SettingsSection* insertion = addSection(tr("Insertion"));

@@ -1,6 +1,7 @@
 // Recognition with the real PocketSphinx and Debian's English model on synthesized speech.
 #include "linux/PocketSphinxBackend.h"
 #include "linux/SpeechAudioReader.h"
+#include "platform/RecognisedPunctuation.h"
 #include "stt/MultiLocaleRecognizer.h"
 #include "stt/SpeechAvailability.h"
 #include "support/TestEnvironment.h"
@@ -55,15 +56,17 @@ double wordsFound(const QString& reference, const QString& recognised) {
 }
 
 MultiLocaleRecognizer::Outcome transcribe(SpeechBackend& backend, const QString& path,
-                                          std::vector<std::optional<QString>> locales) {
+                                          std::vector<std::optional<QString>> locales,
+                                          bool punctuation = false) {
     MultiLocaleRecognizer transcriber(backend);
     std::optional<MultiLocaleRecognizer::Outcome> outcome;
     QEventLoop loop;
     QTimer::singleShot(120000, &loop, &QEventLoop::quit); // a hung decoder fails, not blocks
-    transcriber.transcribe(path, locales, {}, false, [&](const MultiLocaleRecognizer::Outcome& o) {
-        outcome = o;
-        loop.quit();
-    });
+    transcriber.transcribe(path, locales, {}, punctuation,
+                           [&](const MultiLocaleRecognizer::Outcome& o) {
+                               outcome = o;
+                               loop.quit();
+                           });
     if (!outcome)
         loop.exec();
     if (!outcome)
@@ -71,11 +74,12 @@ MultiLocaleRecognizer::Outcome transcribe(SpeechBackend& backend, const QString&
     return *outcome;
 }
 
-MultiLocaleRecognizer::Outcome wait(MultiLocaleRecognizer& recognizer, const QString& path) {
+MultiLocaleRecognizer::Outcome wait(MultiLocaleRecognizer& recognizer, const QString& path,
+                                    bool punctuation = false) {
     std::optional<MultiLocaleRecognizer::Outcome> outcome;
     QEventLoop loop;
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    recognizer.transcribe(path, {QString("en-US")}, {}, false,
+    recognizer.transcribe(path, {QString("en-US")}, {}, punctuation,
                           [&](const MultiLocaleRecognizer::Outcome& o) {
                               outcome = o;
                               loop.quit();
@@ -303,6 +307,54 @@ TEST(PocketSphinx, HeardLiveASentenceGivesTheWordsOfItsFile) {
             << sample.toStdString();
         EXPECT_EQ(sharedBackend().openLiveStreams(), 0);
     }
+}
+
+TEST(PocketSphinx, AskedForPunctuationTheWordsComeBackAsASentenceFromTheFileAndLive) {
+    const QString path = kSamples + "/dictation-en.wav";
+    const auto plain = transcribe(sharedBackend(), path, {QString("en-US")});
+    ASSERT_TRUE(std::holds_alternative<QString>(plain));
+    const QString expected =
+        RecognisedPunctuation::punctuated(std::get<QString>(plain), QStringLiteral("en-US"));
+    ASSERT_TRUE(expected.endsWith('.')) << expected.toStdString();
+
+    const auto file = transcribe(sharedBackend(), path, {QString("en-US")}, true);
+    ASSERT_TRUE(std::holds_alternative<QString>(file));
+    EXPECT_EQ(std::get<QString>(file), expected);
+
+    MultiLocaleRecognizer recognizer(sharedBackend());
+    const AudioTap tap = recognizer.startLive({QString("en-US")}, {}, true);
+    ASSERT_TRUE(tap);
+    feed(sharedBackend(), tap, SpeechAudioReader::readMono16k(path).samples);
+    const auto live = wait(recognizer, path, true);
+    ASSERT_TRUE(std::holds_alternative<QString>(live))
+        << std::get<TranscribeError>(live).description().toStdString();
+    EXPECT_TRUE(std::get<QString>(live).endsWith('.')) << std::get<QString>(live).toStdString();
+    EXPECT_EQ(words(std::get<QString>(live)), words(std::get<QString>(plain)));
+}
+
+TEST(PocketSphinx, ARecordingIsHeardTheSameAfterLiveUtterancesAtAnotherLevel) {
+    // Live utterances leave the decoder a running cepstral mean; a whole recording is normalised
+    // over its own, so a quiet microphone heard before it changes none of its words.
+    PocketSphinxBackend backend;
+    const QString path = kSamples + "/dictation-en.wav";
+    const auto first = transcribe(backend, path, {QString("en-US")});
+    ASSERT_TRUE(std::holds_alternative<QString>(first));
+
+    std::vector<std::int16_t> quiet =
+        SpeechAudioReader::readMono16k(kSamples + "/callback-en.wav").samples;
+    for (std::int16_t& sample : quiet)
+        sample = static_cast<std::int16_t>(sample / 30);
+    for (int utterance = 0; utterance < 3; ++utterance) {
+        MultiLocaleRecognizer recognizer(backend);
+        const AudioTap tap = recognizer.startLive({QString("en-US")}, {}, false);
+        ASSERT_TRUE(tap);
+        feed(backend, tap, quiet);
+        wait(recognizer, kSamples + "/callback-en.wav");
+    }
+
+    const auto again = transcribe(backend, path, {QString("en-US")});
+    ASSERT_TRUE(std::holds_alternative<QString>(again));
+    EXPECT_EQ(std::get<QString>(again).toStdString(), std::get<QString>(first).toStdString());
 }
 
 TEST(PocketSphinx, CancellingMidUtteranceLeavesTheLiveDecoderIdleAndReady) {
