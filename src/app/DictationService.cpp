@@ -47,11 +47,11 @@ bool DictationService::publish(QString* problem) {
 }
 
 void DictationService::BeginDictation(bool write) {
-    controller_.beginHold(write);
+    controller_.controlKeyDown(write);
 }
 
 void DictationService::EndDictation() {
-    controller_.endHold();
+    controller_.controlKeyUp();
 }
 
 void DictationService::ToggleHandsFree() {

@@ -14,8 +14,9 @@ class HubOpener;
 // instance: a second Vesk finds it taken.
 //
 //   service org.vesk.Vesk, object /org/vesk/Vesk, interface org.vesk.Vesk
-//   BeginDictation(b write)  a hold begins (write: in the other language of the pair)
-//   EndDictation()           the hold ends
+//   BeginDictation(b write)  the hold key went down: a hold after 0.22 s, a double-hold at once
+//                            after a tap (write: a double-hold at once, whatever came before)
+//   EndDictation()           the hold key went up: the hold ends, or it was a tap
 //   ToggleHandsFree()        starts a hands-free dictation, or finishes the one recording
 //   Cancel()                 throws the recording away, as Esc does
 //   InsertLastTranscript()   writes the newest history entry again

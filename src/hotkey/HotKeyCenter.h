@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hotkey/HoldRhythm.h"
+#include "hotkey/HoldGesture.h"
 #include "hotkey/HotKeyChoice.h"
 #include "platform/KeyEventSource.h"
 #include "platform/Scheduler.h"
@@ -33,12 +33,12 @@ class HotKeyCenter : public QObject {
     void setHoldKey(HotKeyChoice key);
     HotKeyChoice handsFreeKey() const { return handsFreeKey_; }
     void setHandsFreeKey(HotKeyChoice key);
-    bool holdDown() const { return holdDown_; }
-    void setHoldDown(bool down) { holdDown_ = down; }
+    bool holdDown() const { return hold_.isDown(); }
+    void setHoldDown(bool down) { hold_.setDown(down); }
     bool handsFreeDown() const { return handsFreeDown_; }
     void setHandsFreeDown(bool down) { handsFreeDown_ = down; }
 
-    const HoldRhythm& rhythm() const { return rhythm_; }
+    const HoldRhythm& rhythm() const { return hold_.rhythm(); }
 
     // What the key source is and, when it cannot start, why (for the log).
     QString sourceName() const { return keys_.name(); }
@@ -65,22 +65,15 @@ class HotKeyCenter : public QObject {
 
   private:
     void handle(int keycode, bool down);
-    void holdWentDown();
-    void holdWentUp();
-    void pendingWindowElapsed();
-    void cancelPendingTimer();
     WantedKeys wantedKeys() const;
 
     KeyEventSource& keys_;
-    Scheduler& scheduler_;
-    HoldRhythm rhythm_;
+    HoldGesture hold_;
     bool running_ = false;
     QMetaObject::Connection subscription_;
     HotKeyChoice holdKey_ = HotKeyChoice::rightOption;
     HotKeyChoice handsFreeKey_ = HotKeyChoice::none;
-    bool holdDown_ = false;
     bool handsFreeDown_ = false;
-    Scheduler::TaskId pendingTimer_ = Scheduler::kNoTask;
 };
 
 } // namespace vesk
