@@ -11,6 +11,7 @@
 #include "app/SettingsEffects.h"
 #include "app/Sound.h"
 #include "app/UpdateSetup.h"
+#include "app/WalkthroughBinding.h"
 #include "audio/AudioDevices.h"
 #include "audio/Recorder.h"
 #include "base/AppFiles.h"
@@ -116,7 +117,8 @@ LanguageDetector& AppContext::languageDetector() {
 
 PermissionsProbe& AppContext::permissionsProbe() {
     if (!permissionsProbe_)
-        permissionsProbe_ = std::make_unique<LinuxPermissionsProbe>();
+        permissionsProbe_ =
+            std::make_unique<LinuxPermissionsProbe>(WalkthroughBinding::keysBoundByDesktop);
     return *permissionsProbe_;
 }
 
@@ -446,6 +448,7 @@ OnboardingWindow& AppContext::onboarding() {
             .watch = *permissionWatch_,
             .hub = *hub_,
             .armHotKeys = [&arming] { arming.armWithRetry(); },
+            .keyBinding = WalkthroughBinding::forThisDesktop(*prefs_),
             .microphoneName =
                 [this] {
                     return AudioDevices::recordingInputName(audioInput(), prefs_->inputDeviceUID());

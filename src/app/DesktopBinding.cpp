@@ -1,5 +1,6 @@
 #include "app/DesktopBinding.h"
 
+#include "hotkey/KeyCodes.h"
 #include "linux/SwayWindowRules.h"
 
 #include <QDir>
@@ -60,11 +61,27 @@ QString header(Desktop desktop, const Keys& keys) {
 
 QString swayLines(const Keys& keys) {
     const QString vesk = quoted(keys.command);
+    const QString mode = QLatin1String(kHoldMode);
     QString lines;
     // By keycode: a layout that makes Right Alt AltGr renames the key, never its code.
     if (const std::optional<int> code = keys.hold.keyCode()) {
-        lines += QStringLiteral("bindcode --no-repeat %1 exec %2 --begin\n").arg(*code).arg(vesk);
+        lines += QStringLiteral("# While %1 is down sway is in the mode \"%2\", where Esc throws "
+                                "the dictation away;\n# the rest of the time Esc reaches "
+                                "applications as ever.\n")
+                     .arg(QLatin1String(keyNames(keys.hold).english), mode);
+        lines += QStringLiteral("bindcode --no-repeat %1 mode %2; exec %3 --begin\n")
+                     .arg(*code)
+                     .arg(mode, vesk);
+        // Also outside the mode: after Esc left it, the key's release must still reach Vesk.
         lines += QStringLiteral("bindcode --release %1 exec %2 --end\n").arg(*code).arg(vesk);
+        lines += QStringLiteral("mode %1 {\n").arg(mode);
+        lines += QStringLiteral("    bindcode --release %1 mode default; exec %2 --end\n")
+                     .arg(*code)
+                     .arg(vesk);
+        lines += QStringLiteral("    bindcode %1 mode default; exec %2 --cancel\n")
+                     .arg(KeyCode::escape)
+                     .arg(vesk);
+        lines += QStringLiteral("}\n");
     }
     const std::optional<int> free = keys.handsFree.keyCode();
     if (free && keys.handsFree != keys.hold) {
@@ -77,14 +94,28 @@ QString swayLines(const Keys& keys) {
 
 QString hyprlandLines(const Keys& keys) {
     const QString vesk = quoted(keys.command);
+    const QString submap = QLatin1String(kHoldMode);
     QString lines;
     if (keys.hold != HotKeyChoice::none) {
         const KeyNames hold = keyNames(keys.hold);
-        // On its release the key's own modifier is still down: bindr names it.
-        lines +=
-            QStringLiteral("bind = , %1, exec, %2 --begin\n").arg(QLatin1String(hold.keysym), vesk);
-        lines += QStringLiteral("bindr = %1, %2, exec, %3 --end\n")
-                     .arg(QLatin1String(hold.hyprlandMods), QLatin1String(hold.keysym), vesk);
+        const QString key = QLatin1String(hold.keysym);
+        // On its release, and for Esc pressed while it is down, the key's own modifier is
+        // still down: those bindings name it.
+        const QString mods = QLatin1String(hold.hyprlandMods);
+        lines += QStringLiteral("# While %1 is down Hyprland is in the submap \"%2\", where Esc "
+                                "throws the dictation\n# away; the rest of the time Esc reaches "
+                                "applications as ever.\n")
+                     .arg(QLatin1String(hold.english), submap);
+        lines += QStringLiteral("bind = , %1, exec, %2 --begin\n").arg(key, vesk);
+        lines += QStringLiteral("bind = , %1, submap, %2\n").arg(key, submap);
+        // Also outside the submap: after Esc left it, the key's release must still reach Vesk.
+        lines += QStringLiteral("bindr = %1, %2, exec, %3 --end\n").arg(mods, key, vesk);
+        lines += QStringLiteral("submap = %1\n").arg(submap);
+        lines += QStringLiteral("bindr = %1, %2, exec, %3 --end\n").arg(mods, key, vesk);
+        lines += QStringLiteral("bindr = %1, %2, submap, reset\n").arg(mods, key);
+        lines += QStringLiteral("bind = %1, Escape, exec, %2 --cancel\n").arg(mods, vesk);
+        lines += QStringLiteral("bind = %1, Escape, submap, reset\n").arg(mods);
+        lines += QStringLiteral("submap = reset\n");
     }
     if (keys.handsFree != HotKeyChoice::none && keys.handsFree != keys.hold) {
         const KeyNames free = keyNames(keys.handsFree);

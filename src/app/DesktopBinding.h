@@ -20,6 +20,10 @@ QString name(Desktop desktop);
 // The desktop $XDG_CURRENT_DESKTOP names (a colon-separated list such as "ubuntu:GNOME").
 std::optional<Desktop> fromCurrentDesktop(const QString& currentDesktop);
 
+// The sway binding mode and the Hyprland submap the desktop is in while the hold key is down:
+// Esc is bound there alone, so it discards a dictation and reaches applications otherwise.
+inline constexpr const char* kHoldMode = "vesk";
+
 // The key GNOME and KDE bind to hands-free dictation: one nobody types with.
 inline constexpr const char* kToggleKey = "Pause";
 

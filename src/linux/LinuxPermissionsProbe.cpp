@@ -198,7 +198,8 @@ PermissionGrants LinuxPermissionsProbe::read() {
     PermissionGrants grants;
     grants.microphone = audioInputAvailable();
     grants.speech = true;
-    grants.accessibility = keyboardWatchable() && accessibilityBusEnabled();
+    const bool hotKey = keyboardWatchable() || (keysBoundByDesktop_ && keysBoundByDesktop_());
+    grants.accessibility = hotKey && accessibilityBusEnabled();
     return grants;
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/PermissionsProbe.h"
 
+#include <functional>
+
 namespace vesk {
 
 // The Linux meaning of the three permissions:
@@ -12,15 +14,24 @@ namespace vesk {
 // - accessibility: the hotkey can be watched (XInput2 on the X display; on Wayland the desktop's
 //   GlobalShortcuts portal; a readable evdev device on Wayland and the console) and the
 //   accessibility bus is enabled (org.a11y.Status IsEnabled), which writing into other applications
-//   needs.
+//   needs. Where the desktop binds the key to Vesk's command line instead (`vesk --bind`), those
+//   bindings being in its configuration count for the hotkey.
 class LinuxPermissionsProbe final : public PermissionsProbe {
   public:
+    // `keysBoundByDesktop` answers whether the desktop binds the hotkey to Vesk's command line;
+    // it is asked off the main thread.
+    explicit LinuxPermissionsProbe(std::function<bool()> keysBoundByDesktop = {})
+        : keysBoundByDesktop_(std::move(keysBoundByDesktop)) {}
+
     PermissionGrants read() override;
 
     static bool audioInputAvailable();
     static bool keyboardWatchable();
     static bool globalShortcutsOffered();
     static bool accessibilityBusEnabled();
+
+  private:
+    std::function<bool()> keysBoundByDesktop_;
 };
 
 } // namespace vesk

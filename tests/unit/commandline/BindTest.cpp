@@ -1,5 +1,6 @@
 #include "app/BindSetup.h"
 #include "app/DesktopBinding.h"
+#include "linux/SwayLiveBindings.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,10 +34,16 @@ TEST(BindSnippet, BindsPressAndReleaseOrTogglesWithTheKeysOfTheSettings) {
         {"sway binds Right Alt by its code, the hands-free key to --toggle",
          Desktop::sway,
          keys(HotKeyChoice::rightOption, HotKeyChoice::rightControl),
-         {"bindcode --no-repeat 108 exec vesk --begin\n",
+         {"bindcode --no-repeat 108 mode vesk; exec vesk --begin\n",
           "bindcode --release 108 exec vesk --end\n",
           "bindcode --no-repeat 105 exec vesk --toggle\n"},
          {}},
+        {"sway binds Esc only in the mode of a held key, which its release and Esc leave",
+         Desktop::sway,
+         keys(HotKeyChoice::rightOption, HotKeyChoice::none),
+         {"\nmode vesk {\n    bindcode --release 108 mode default; exec vesk --end\n"
+          "    bindcode 9 mode default; exec vesk --cancel\n}\n"},
+         {"\nbindcode 9 ", "--toggle"}},
         {"sway without a hold key binds only hands-free",
          Desktop::sway,
          keys(HotKeyChoice::none, HotKeyChoice::rightShift),
@@ -45,13 +52,21 @@ TEST(BindSnippet, BindsPressAndReleaseOrTogglesWithTheKeysOfTheSettings) {
         {"sway quotes a command with a space",
          Desktop::sway,
          keys(HotKeyChoice::leftCommand, HotKeyChoice::none, "/opt/my build/vesk"),
-         {"bindcode --no-repeat 133 exec '/opt/my build/vesk' --begin\n"},
+         {"bindcode --no-repeat 133 mode vesk; exec '/opt/my build/vesk' --begin\n"},
          {"--toggle"}},
         {"Hyprland names the key's own modifier on release",
          Desktop::hyprland,
          keys(HotKeyChoice::rightOption, HotKeyChoice::none),
-         {"bind = , Alt_R, exec, vesk --begin\n", "bindr = ALT, Alt_R, exec, vesk --end\n"},
+         {"bind = , Alt_R, exec, vesk --begin\n", "bind = , Alt_R, submap, vesk\n",
+          "bindr = ALT, Alt_R, exec, vesk --end\nsubmap = vesk\n"},
          {"--toggle"}},
+        {"Hyprland binds Esc only in the submap of a held key, with the key's modifier",
+         Desktop::hyprland,
+         keys(HotKeyChoice::rightOption, HotKeyChoice::none),
+         {"submap = vesk\nbindr = ALT, Alt_R, exec, vesk --end\nbindr = ALT, Alt_R, submap, "
+          "reset\nbind = ALT, Escape, exec, vesk --cancel\nbind = ALT, Escape, submap, "
+          "reset\nsubmap = reset\n"},
+         {"bind = , Escape"}},
         {"Hyprland binds Fn by its code",
          Desktop::hyprland,
          keys(HotKeyChoice::fn, HotKeyChoice::rightControl),
@@ -85,6 +100,22 @@ TEST(BindSnippet, BindsPressAndReleaseOrTogglesWithTheKeysOfTheSettings) {
             EXPECT_FALSE(text.contains(part)) << part.toStdString() << " in\n"
                                               << text.toStdString();
     }
+}
+
+// At run time sway takes a mode's binding with the mode named before it, and a bound command
+// whole only when quoted (a ";" would end the binding and run the rest at once).
+TEST(BindSnippet, SwaysBindingsInTheFormItsIpcTakes) {
+    const DesktopBinding::Places places{"/home/u", "/home/u/.config", "/home/u/.local/share"};
+    const QString text = DesktopBinding::snippet(
+        Desktop::sway,
+        keys(HotKeyChoice::rightOption, HotKeyChoice::rightControl, "/opt/a \"b\"/vesk"), places);
+    EXPECT_EQ(
+        SwayLiveBindings::commands(text).join('\n').toStdString(),
+        "bindcode --no-repeat 108 \"mode vesk; exec '/opt/a \\\"b\\\"/vesk' --begin\"\n"
+        "bindcode --release 108 \"exec '/opt/a \\\"b\\\"/vesk' --end\"\n"
+        "mode vesk bindcode --release 108 \"mode default; exec '/opt/a \\\"b\\\"/vesk' --end\"\n"
+        "mode vesk bindcode 9 \"mode default; exec '/opt/a \\\"b\\\"/vesk' --cancel\"\n"
+        "bindcode --no-repeat 105 \"exec '/opt/a \\\"b\\\"/vesk' --toggle\"");
 }
 
 TEST(BindSnippet, DesktopNamesAndTheSessionsDesktop) {
