@@ -232,6 +232,13 @@ void AppContext::buildDictation(bool verboseLog) {
         << QStringLiteral("Key source: %1 (%2).").arg(keys.source->name(), keys.reason);
     keySource_ = std::move(keys.source);
     hotKeys_ = std::make_unique<HotKeyCenter>(*keySource_, *scheduler_);
+    // A desktop that binds the keys through its portal answers after the source started: the
+    // permissions are read again whenever that changes.
+    QObject::connect(hotKeys_.get(), &HotKeyCenter::listeningChanged, state_.get(), [this] {
+        const bool listening = hotKeys_->listening();
+        if (hotKeysListening_.exchange(listening) != listening)
+            state_->refreshPermissions();
+    });
 
     controller_ = std::make_unique<DictationController>(DictationController::Collaborators{
         .state = *state_,

@@ -58,6 +58,11 @@ void DictationController::toggleHandsFree() {
 }
 
 void DictationController::cancel() {
+    // The desktop binds Esc to this while the key is down, and then may never send the key's
+    // release (sway forgets a release binding once another key went down): the hold ends here,
+    // or the next --begin would count as the same hold.
+    controlKey_.setDown(false);
+    controlKey_.reset();
     if (isRecording())
         discard();
 }

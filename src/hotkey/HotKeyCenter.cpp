@@ -10,6 +10,7 @@ HotKeyCenter::HotKeyCenter(KeyEventSource& keys, Scheduler& scheduler, QObject* 
             [this](HotKeyRhythm rhythm) { emit pressed(HotKeyRole::hold, rhythm); });
     connect(&hold_, &HoldGesture::released, this, [this] { emit released(HotKeyRole::hold); });
     connect(&keys_, &KeyEventSource::bindingChanged, this, &HotKeyCenter::keyBindingChanged);
+    connect(&keys_, &KeyEventSource::bindingChanged, this, &HotKeyCenter::listeningChanged);
     keys_.setWantedKeys(wantedKeys());
 }
 
@@ -56,6 +57,7 @@ bool HotKeyCenter::start() {
         return false;
     subscription_ = connect(&keys_, &KeyEventSource::keyChanged, this, &HotKeyCenter::handle);
     running_ = true;
+    emit listeningChanged();
     return true;
 }
 
@@ -63,9 +65,12 @@ void HotKeyCenter::stop() {
     resetRhythm();
     QObject::disconnect(subscription_);
     keys_.stop();
+    const bool wasRunning = running_;
     running_ = false;
     hold_.setDown(false);
     handsFreeDown_ = false;
+    if (wasRunning)
+        emit listeningChanged();
 }
 
 void HotKeyCenter::resetRhythm() {

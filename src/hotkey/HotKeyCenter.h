@@ -26,6 +26,11 @@ class HotKeyCenter : public QObject {
     bool start();
     void stop();
     bool isRunning() const { return running_; }
+    // Keys reach Vesk: the source runs, reports nothing wrong and waits for no answer of the
+    // desktop (one that binds the keys may still refuse them after the source started).
+    bool listening() const {
+        return running_ && keys_.problem().isEmpty() && !keys_.bindingPending();
+    }
     // Forgets the rhythm state and any pending timer.
     void resetRhythm();
 
@@ -62,6 +67,8 @@ class HotKeyCenter : public QObject {
     void escapePressed();
     // holdKeyTitle(), handsFreeKeyTitle(), holdToggles() or sourceProblem() changed.
     void keyBindingChanged();
+    // listening() may have changed.
+    void listeningChanged();
 
   private:
     void handle(int keycode, bool down);

@@ -120,9 +120,6 @@ bool LinuxPermissionsProbe::keyboardWatchable() {
             }
         }
     }
-    // On Wayland the desktop binds the keys for Vesk where its portal offers GlobalShortcuts.
-    if (wayland && globalShortcutsOffered())
-        return true;
     DIR* dir = opendir("/dev/input");
     if (!dir)
         return false;
@@ -198,7 +195,7 @@ PermissionGrants LinuxPermissionsProbe::read() {
     PermissionGrants grants;
     grants.microphone = audioInputAvailable();
     grants.speech = true;
-    const bool hotKey = keyboardWatchable() || (keysBoundByDesktop_ && keysBoundByDesktop_());
+    const bool hotKey = keyboardWatchable() || (keysReachVesk_ && keysReachVesk_());
     grants.accessibility = hotKey && accessibilityBusEnabled();
     return grants;
 }

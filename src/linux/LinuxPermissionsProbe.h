@@ -11,17 +11,17 @@ namespace vesk {
 //   monitor of an output). Nothing is recorded, so no "microphone in use" indicator flashes
 //   each time the permissions are re-read.
 // - speech: the recogniser library is linked into Vesk, so it is present whenever Vesk runs.
-// - accessibility: the hotkey can be watched (XInput2 on the X display; on Wayland the desktop's
-//   GlobalShortcuts portal; a readable evdev device on Wayland and the console) and the
-//   accessibility bus is enabled (org.a11y.Status IsEnabled), which writing into other applications
-//   needs. Where the desktop binds the key to Vesk's command line instead (`vesk --bind`), those
-//   bindings being in its configuration count for the hotkey.
+// - accessibility: the hotkey reaches Vesk and the accessibility bus is enabled (org.a11y.Status
+//   IsEnabled), which writing into other applications needs. The hotkey reaches Vesk when the
+//   keyboard can be watched (XInput2 on the X display; a readable evdev device on Wayland and the
+//   console), or when `keysReachVesk` says so: a key source the desktop feeds is listening (its
+//   GlobalShortcuts portal bound the keys; merely offering the portal is not enough, a desktop
+//   may refuse them), or the desktop binds the keys to Vesk's command line (`vesk --bind`).
 class LinuxPermissionsProbe final : public PermissionsProbe {
   public:
-    // `keysBoundByDesktop` answers whether the desktop binds the hotkey to Vesk's command line;
-    // it is asked off the main thread.
-    explicit LinuxPermissionsProbe(std::function<bool()> keysBoundByDesktop = {})
-        : keysBoundByDesktop_(std::move(keysBoundByDesktop)) {}
+    // `keysReachVesk` is asked off the main thread.
+    explicit LinuxPermissionsProbe(std::function<bool()> keysReachVesk = {})
+        : keysReachVesk_(std::move(keysReachVesk)) {}
 
     PermissionGrants read() override;
 
@@ -31,7 +31,7 @@ class LinuxPermissionsProbe final : public PermissionsProbe {
     static bool accessibilityBusEnabled();
 
   private:
-    std::function<bool()> keysBoundByDesktop_;
+    std::function<bool()> keysReachVesk_;
 };
 
 } // namespace vesk

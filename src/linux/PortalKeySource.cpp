@@ -120,6 +120,7 @@ bool PortalKeySource::start() {
     }
     registerApp();
     problem_.clear();
+    bound_ = false;
     running_ = true;
     subscribe(true);
     createSession();
@@ -311,7 +312,9 @@ void PortalKeySource::onShortcutsBound(uint response, const QVariantMap& results
         fail(refusal(response));
         return;
     }
+    bound_ = true;
     readTriggers(results.value(QStringLiteral("shortcuts")));
+    emit bindingChanged();
 }
 
 void PortalKeySource::readTriggers(const QVariant& shortcuts) {

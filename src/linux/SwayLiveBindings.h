@@ -7,10 +7,10 @@
 // at once without a reload (which would also redo everything else the configuration does).
 namespace vesk::SwayLiveBindings {
 
-// The bindcode and bindsym lines of `config` in the form sway's IPC takes at run time: a line
-// inside "mode NAME {" gets "mode NAME " before it (as sway itself reads a block), and the
-// bound command is quoted, since at run time a ";" would end the binding. Other lines are left
-// out.
+// The bindcode and bindsym lines of `config` in the form sway's IPC takes at run time, the
+// bound command quoted (at run time a ";" would end the binding): a "mode NAME {" block is made
+// ("mode NAME bindcode KEY nop", which at run time would keep a quoted command's quotes),
+// entered, given its bindings and left again. Other lines are left out.
 QStringList commands(const QString& config);
 
 // Gives `commands` to the running sway ($SWAYSOCK). Empty when it took them all, else why not.

@@ -164,7 +164,9 @@ QWidget* OnboardingWindow::makeBindingPanel(QWidget* page) {
     bindingPreview_ = new QPlainTextEdit(bindingPanel_);
     bindingPreview_->setReadOnly(true);
     bindingPreview_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    bindingPreview_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPixelSize(11);
+    bindingPreview_->setFont(fixed);
     bindingPreview_->setFixedHeight(96);
     bindingPreview_->setTabChangesFocus(true);
     //: %1: the desktop.
@@ -191,9 +193,12 @@ QWidget* OnboardingWindow::makeBindingPanel(QWidget* page) {
 // to granted when they were all the keys lacked.
 void OnboardingWindow::applyKeyBinding() {
     const KeyBindingOffer::Result result = with_.keyBinding->apply();
-    // The backup and file lines are for the terminal; here the outcome is what counts.
-    bindingResult_->setText(result.ok ? tr("Bound. The hotkey reaches Vesk now.")
-                                      : result.lines.value(result.lines.size() - 1));
+    // The backup and file lines are for the terminal; here the outcome is what counts, and a
+    // failure's reason (its last line).
+    //: %1: the desktop.
+    bindingResult_->setText(
+        result.ok ? tr("Written into the configuration of %1.").arg(with_.keyBinding->desktop)
+                  : result.lines.value(result.lines.size() - 1));
     Style::setTone(bindingResult_, result.ok ? Style::Tone::accentB : Style::Tone::secondary);
     with_.state.refreshPermissions();
     refresh();
@@ -263,6 +268,10 @@ void OnboardingWindow::present() {
 
 void OnboardingWindow::setStep(int step) {
     step_ = qBound(0, step, OnboardingSteps::kCount - 1);
+    // The key step tries the keys: a desktop that binds them through its portal says only once
+    // asked whether it does.
+    if (step_ == 3 && with_.armHotKeys)
+        with_.armHotKeys();
     refresh();
 }
 

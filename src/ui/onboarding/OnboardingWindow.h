@@ -34,7 +34,8 @@ class OnboardingWindow : public QDialog {
         Permissions& permissions;
         PermissionWatch& watch;
         HubOpener& hub;
-        // Arms the hotkeys (retrying until the keyboard can be watched).
+        // Arms the hotkeys (retrying until the keyboard can be watched): when the key step shows,
+        // and at the end.
         std::function<void()> armHotKeys;
         // On a desktop that must bind the hotkey to Vesk's command line: the accessibility step
         // offers to bind it there while no key reaches Vesk.

@@ -35,14 +35,18 @@ TEST(BindSnippet, BindsPressAndReleaseOrTogglesWithTheKeysOfTheSettings) {
          Desktop::sway,
          keys(HotKeyChoice::rightOption, HotKeyChoice::rightControl),
          {"bindcode --no-repeat 108 mode vesk; exec vesk --begin\n",
-          "bindcode --release 108 exec vesk --end\n",
+          "bindcode --release 108 mode default; exec vesk --end\n",
           "bindcode --no-repeat 105 exec vesk --toggle\n"},
          {}},
         {"sway binds Esc only in the mode of a held key, which its release and Esc leave",
          Desktop::sway,
          keys(HotKeyChoice::rightOption, HotKeyChoice::none),
-         {"\nmode vesk {\n    bindcode --release 108 mode default; exec vesk --end\n"
-          "    bindcode 9 mode default; exec vesk --cancel\n}\n"},
+         {"\nmode vesk {\n", "    bindcode --no-repeat 108 mode vesk; exec vesk --begin\n"
+                             "    bindcode --release 108 mode default; exec vesk --end\n"
+                             "    bindcode 9 mode default; exec vesk --cancel\n"
+                             "    bindcode 108+9 mode default; exec vesk --cancel\n"
+                             "    bindcode Mod1+9 mode default; exec vesk --cancel\n"
+                             "    bindcode Mod5+9 mode default; exec vesk --cancel\n}\n"},
          {"\nbindcode 9 ", "--toggle"}},
         {"sway without a hold key binds only hands-free",
          Desktop::sway,
@@ -102,20 +106,26 @@ TEST(BindSnippet, BindsPressAndReleaseOrTogglesWithTheKeysOfTheSettings) {
     }
 }
 
-// At run time sway takes a mode's binding with the mode named before it, and a bound command
-// whole only when quoted (a ";" would end the binding and run the rest at once).
+// At run time sway takes a bound command whole only when quoted (a ";" would end the binding
+// and run the rest at once), and a mode's bindings only while it is in that mode.
 TEST(BindSnippet, SwaysBindingsInTheFormItsIpcTakes) {
     const DesktopBinding::Places places{"/home/u", "/home/u/.config", "/home/u/.local/share"};
     const QString text = DesktopBinding::snippet(
         Desktop::sway,
         keys(HotKeyChoice::rightOption, HotKeyChoice::rightControl, "/opt/a \"b\"/vesk"), places);
-    EXPECT_EQ(
-        SwayLiveBindings::commands(text).join('\n').toStdString(),
-        "bindcode --no-repeat 108 \"mode vesk; exec '/opt/a \\\"b\\\"/vesk' --begin\"\n"
-        "bindcode --release 108 \"exec '/opt/a \\\"b\\\"/vesk' --end\"\n"
-        "mode vesk bindcode --release 108 \"mode default; exec '/opt/a \\\"b\\\"/vesk' --end\"\n"
-        "mode vesk bindcode 9 \"mode default; exec '/opt/a \\\"b\\\"/vesk' --cancel\"\n"
-        "bindcode --no-repeat 105 \"exec '/opt/a \\\"b\\\"/vesk' --toggle\"");
+    EXPECT_EQ(SwayLiveBindings::commands(text).join('\n').toStdString(),
+              "bindcode --no-repeat 108 \"mode vesk; exec '/opt/a \\\"b\\\"/vesk' --begin\"\n"
+              "bindcode --release 108 \"mode default; exec '/opt/a \\\"b\\\"/vesk' --end\"\n"
+              "mode vesk bindcode --no-repeat 108 nop\n"
+              "mode vesk\n"
+              "bindcode --no-repeat 108 \"mode vesk; exec '/opt/a \\\"b\\\"/vesk' --begin\"\n"
+              "bindcode --release 108 \"mode default; exec '/opt/a \\\"b\\\"/vesk' --end\"\n"
+              "bindcode 9 \"mode default; exec '/opt/a \\\"b\\\"/vesk' --cancel\"\n"
+              "bindcode 108+9 \"mode default; exec '/opt/a \\\"b\\\"/vesk' --cancel\"\n"
+              "bindcode Mod1+9 \"mode default; exec '/opt/a \\\"b\\\"/vesk' --cancel\"\n"
+              "bindcode Mod5+9 \"mode default; exec '/opt/a \\\"b\\\"/vesk' --cancel\"\n"
+              "mode default\n"
+              "bindcode --no-repeat 105 \"exec '/opt/a \\\"b\\\"/vesk' --toggle\"");
 }
 
 TEST(BindSnippet, DesktopNamesAndTheSessionsDesktop) {
