@@ -38,7 +38,9 @@ QString HotKeyCenter::handsFreeKeyTitle() const {
 }
 
 QString HotKeyCenter::keyTitle(HotKeyChoice key) const {
-    if (const std::optional<int> code = key.keyCode()) {
+    // A desktop that refused the keys binds none: the key is the one chosen, as whatever else
+    // brings it to Vesk (a binding in the desktop's configuration) has it.
+    if (const std::optional<int> code = key.keyCode(); code && keys_.problem().isEmpty()) {
         const QString bound = keys_.boundTrigger(*code);
         if (!bound.isEmpty())
             return bound;

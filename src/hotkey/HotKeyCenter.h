@@ -53,7 +53,8 @@ class HotKeyCenter : public QObject {
     // when it could not bind the chosen one (Pause instead of Right Alt), else the chosen key's.
     QString holdKeyTitle() const;
     QString handsFreeKeyTitle() const;
-    // What to press for `key`: the key the source bound for it, else its short title.
+    // What to press for `key`: the key the source bound for it (unless the desktop refused
+    // them), else its short title.
     QString keyTitle(HotKeyChoice key) const;
     // The desktop reports no key releases: the hold key toggles instead of being held.
     bool holdToggles() const { return keys_.pressesOnly(); }
