@@ -193,12 +193,17 @@ void applyInclude(Session& session, Desktop desktop, const DesktopBinding::Keys&
         session.say(QStringLiteral("Hyprland uses the keys at once (else: hyprctl reload)."));
         return;
     }
-    const QString live =
-        swayLive ? swayLive(SwayLiveBindings::commands(snippet)) : QStringLiteral("no sway runs");
-    if (live.isEmpty())
+    if (!swayLive) {
+        session.say(QStringLiteral("Reload sway to use the keys: swaymsg reload"));
+        return;
+    }
+    const QString problem = swayLive(SwayLiveBindings::commands(snippet));
+    if (problem.isEmpty())
         session.say(QStringLiteral("sway uses the keys at once."));
     else
-        session.say(QStringLiteral("Reload sway to use the keys: swaymsg reload"));
+        session.say(QStringLiteral("The running sway did not take them (%1): reload it to use "
+                                   "the keys: swaymsg reload")
+                        .arg(problem));
 }
 
 void removeInclude(Session& session, Desktop desktop, const Places& places) {

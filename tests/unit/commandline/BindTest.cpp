@@ -255,8 +255,10 @@ TEST_F(BindFilesTest, KdeShortcutGroupIsAddedOnceKeepsTheUsersKeyAndGoesAway) {
     const QString shortcuts = places.configHome + "/kglobalshortcutsrc";
     const QByteArray user = "[kwin]\nWindow Close=Alt+F4,Alt+F4,Close Window\n";
     put(shortcuts, user);
+    EXPECT_FALSE(BindSetup::applied(Desktop::kde, places, BindSetup::gsettingsProgram()));
     ASSERT_TRUE(apply(Desktop::kde).ok);
     EXPECT_EQ(contents(shortcuts), user + "[services][vesk-toggle.desktop]\n_launch=Pause\n");
+    EXPECT_TRUE(BindSetup::applied(Desktop::kde, places, BindSetup::gsettingsProgram()));
     EXPECT_TRUE(contents(places.ownFile(Desktop::kde))->contains("Exec=vesk --toggle\n"));
 
     // The user picked another key in System Settings: applying again keeps it.
@@ -267,7 +269,41 @@ TEST_F(BindFilesTest, KdeShortcutGroupIsAddedOnceKeepsTheUsersKeyAndGoesAway) {
 
     ASSERT_TRUE(remove(Desktop::kde).ok);
     EXPECT_EQ(contents(shortcuts), user + "[z]\na=b\n");
+    EXPECT_FALSE(BindSetup::applied(Desktop::kde, places, BindSetup::gsettingsProgram()));
     EXPECT_FALSE(QFileInfo::exists(places.ownFile(Desktop::kde)));
+}
+
+// Applying on sway gives the bindings to the running sway (which takes them, or says why not),
+// and the bindings then count as applied until they are removed; the file alone, without the
+// line that includes it, does not.
+TEST_F(BindFilesTest, SwayTakesTheBindingsAtOnceAndTheyCountAsAppliedUntilRemoved) {
+    const BindSetup::GSettings none = [](const QStringList&, QString*) {
+        return std::optional<QString>();
+    };
+    put(places.configHome + "/sway/config", "set $mod Mod4\n");
+    EXPECT_FALSE(BindSetup::applied(Desktop::sway, places, none));
+    for (const QString& answer : {QString(), QStringLiteral("sway did not answer")}) {
+        QStringList given;
+        const BindSetup::Report report =
+            BindSetup::apply(Desktop::sway, keys(HotKeyChoice::rightOption, HotKeyChoice::none),
+                             places, none, [&](const QStringList& commands) {
+                                 given = commands;
+                                 return answer;
+                             });
+        ASSERT_TRUE(report.ok);
+        EXPECT_TRUE(given.contains("mode vesk")) << given.join('\n').toStdString();
+        EXPECT_EQ(report.lines.last().toStdString(),
+                  answer.isEmpty() ? "sway uses the keys at once."
+                                   : "The running sway did not take them (sway did not answer): "
+                                     "reload it to use the keys: swaymsg reload");
+        EXPECT_TRUE(BindSetup::applied(Desktop::sway, places, none));
+    }
+    put(places.configHome + "/sway/config", "set $mod Mod4\n");
+    EXPECT_FALSE(BindSetup::applied(Desktop::sway, places, none));
+    ASSERT_TRUE(apply(Desktop::sway).ok);
+    EXPECT_EQ(apply(Desktop::sway).lines.last(), "Reload sway to use the keys: swaymsg reload");
+    ASSERT_TRUE(remove(Desktop::sway).ok);
+    EXPECT_FALSE(BindSetup::applied(Desktop::sway, places, none));
 }
 
 // GNOME's settings as gsettings shows them, in memory.
@@ -325,9 +361,11 @@ TEST_F(BindFilesTest, GnomeShortcutJoinsTheListOnceAndLeavesTheOthers) {
         EXPECT_EQ(gnome.values[entry + "command"], "'vesk --toggle'");
         EXPECT_EQ(gnome.values[entry + "binding"], "'Pause'");
         EXPECT_EQ(gnome.values[entry + "name"], "'Vesk dictation (hands-free)'");
+        EXPECT_TRUE(BindSetup::applied(Desktop::gnome, places, gnome.runner()));
 
         ASSERT_TRUE(BindSetup::remove(Desktop::gnome, places, gnome.runner()).ok);
         EXPECT_EQ(gnome.values[list], row.removed);
+        EXPECT_FALSE(BindSetup::applied(Desktop::gnome, places, gnome.runner()));
         EXPECT_FALSE(gnome.values.contains(entry + "command"));
         const std::optional<QByteArray> backup =
             contents(places.configHome + "/Vesk/gnome-custom-keybindings.vesk-backup");
