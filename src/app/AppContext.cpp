@@ -117,8 +117,9 @@ LanguageDetector& AppContext::languageDetector() {
 
 PermissionsProbe& AppContext::permissionsProbe() {
     if (!permissionsProbe_)
-        permissionsProbe_ =
-            std::make_unique<LinuxPermissionsProbe>(WalkthroughBinding::keysBoundByDesktop);
+        permissionsProbe_ = std::make_unique<LinuxPermissionsProbe>([this] {
+            return hotKeysListening_.load() || WalkthroughBinding::keysBoundByDesktop();
+        });
     return *permissionsProbe_;
 }
 
