@@ -27,7 +27,6 @@ class LinuxPermissionsProbe final : public PermissionsProbe {
 
     static bool audioInputAvailable();
     static bool keyboardWatchable();
-    static bool globalShortcutsOffered();
     static bool accessibilityBusEnabled();
 
   private:
