@@ -8,8 +8,9 @@
 
 // How a Wayland desktop that shows Vesk no keys binds them to Vesk's command line instead:
 // the press of the hold key to `vesk --begin`, its release to `vesk --end`, the hands-free key
-// to `vesk --toggle`. sway and Hyprland bind both press and release in their configuration;
-// GNOME and KDE run a command only when a key goes down, so there dictation is hands-free.
+// to `vesk --toggle`. sway and Hyprland bind both press and release in their configuration,
+// and Esc to `vesk --cancel` only while the hold key is down (a binding mode, a submap); GNOME
+// and KDE run a command only when a key goes down, so there dictation is hands-free.
 namespace vesk::DesktopBinding {
 
 enum class Desktop { sway, hyprland, gnome, kde };
