@@ -895,6 +895,31 @@
         <source>Not granted yet</source>
         <translation>Aún sin permiso</translation>
     </message>
+    <message>
+        <source>%1 shows Vesk no keys: it binds the hotkey to Vesk itself. Vesk adds this to its configuration:</source>
+        <extracomment>%1: the desktop, such as &quot;sway&quot; or &quot;GNOME&quot;.</extracomment>
+        <translation>%1 no le deja ver las teclas a Vesk: es el escritorio quien asocia la tecla a Vesk. Vesk añade esto a su configuración:</translation>
+    </message>
+    <message>
+        <source>What Vesk writes for %1</source>
+        <extracomment>%1: the desktop.</extracomment>
+        <translation>Lo que Vesk escribe para %1</translation>
+    </message>
+    <message>
+        <source>Bind the keys in %1</source>
+        <extracomment>%1: the desktop.</extracomment>
+        <translation>Asociar las teclas en %1</translation>
+    </message>
+    <message>
+        <source>Write the key bindings into %1&apos;s configuration</source>
+        <extracomment>%1: the desktop.</extracomment>
+        <translation>Escribir las asociaciones de teclas en la configuración de %1</translation>
+    </message>
+    <message>
+        <source>Written into the configuration of %1.</source>
+        <extracomment>%1: the desktop.</extracomment>
+        <translation>Escrito en la configuración de %1.</translation>
+    </message>
 </context>
 <context>
     <name>vesk::OutputSettings</name>

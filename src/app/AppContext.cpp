@@ -11,6 +11,7 @@
 #include "app/SettingsEffects.h"
 #include "app/Sound.h"
 #include "app/UpdateSetup.h"
+#include "app/WalkthroughBinding.h"
 #include "audio/AudioDevices.h"
 #include "audio/Recorder.h"
 #include "base/AppFiles.h"
@@ -142,7 +143,9 @@ LanguageDetector& AppContext::languageDetector() {
 
 PermissionsProbe& AppContext::permissionsProbe() {
     if (!permissionsProbe_)
-        permissionsProbe_ = std::make_unique<LinuxPermissionsProbe>();
+        permissionsProbe_ = std::make_unique<LinuxPermissionsProbe>([this] {
+            return hotKeysListening_.load() || WalkthroughBinding::keysBoundByDesktop();
+        });
     return *permissionsProbe_;
 }
 
@@ -266,6 +269,13 @@ void AppContext::buildDictation(bool verboseLog) {
         << QStringLiteral("Key source: %1 (%2).").arg(keys.source->name(), keys.reason);
     keySource_ = std::move(keys.source);
     hotKeys_ = std::make_unique<HotKeyCenter>(*keySource_, *scheduler_);
+    // A desktop that binds the keys through its portal answers after the source started: the
+    // permissions are read again whenever that changes.
+    QObject::connect(hotKeys_.get(), &HotKeyCenter::listeningChanged, state_.get(), [this] {
+        const bool listening = hotKeys_->listening();
+        if (hotKeysListening_.exchange(listening) != listening)
+            state_->refreshPermissions();
+    });
 
     controller_ = std::make_unique<DictationController>(DictationController::Collaborators{
         .state = *state_,
@@ -293,7 +303,7 @@ void AppContext::buildDictation(bool verboseLog) {
     // Where the desktop must bind the key, the status line says how when no key source works.
     if (keys.wayland)
         hotKeyArming_->suggestBinding(BindCommand::suggestedDesktop());
-    dictationService_ = std::make_unique<DictationService>(*controller_, *scheduler_, *hub_);
+    dictationService_ = std::make_unique<DictationService>(*controller_, *hub_);
 }
 
 QWidget* AppContext::makeHubPane(HubSection section) {
@@ -482,6 +492,7 @@ OnboardingWindow& AppContext::onboarding() {
             .watch = *permissionWatch_,
             .hub = *hub_,
             .armHotKeys = [&arming] { arming.armWithRetry(); },
+            .keyBinding = WalkthroughBinding::forThisDesktop(*prefs_),
             .microphoneName =
                 [this] {
                     return AudioDevices::recordingInputName(audioInput(), prefs_->inputDeviceUID());

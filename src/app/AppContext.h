@@ -3,6 +3,7 @@
 #include "ui/hub/HubSection.h"
 
 #include <QString>
+#include <atomic>
 #include <memory>
 
 class QWidget;
@@ -163,6 +164,9 @@ class AppContext {
     std::unique_ptr<SpeechBackend> speechBackend_;
     std::unique_ptr<LanguageDetector> languageDetector_;
     std::unique_ptr<PermissionsProbe> permissionsProbe_;
+    // The hotkeys' source listens (HotKeyCenter::listening()), for the permission probe, which
+    // reads it off the main thread.
+    std::atomic<bool> hotKeysListening_{false};
     std::unique_ptr<SoundPlayer> soundPlayer_;
     std::unique_ptr<LinuxInsertionBackend> insertionBackend_;
     // Vesk's own windows' text fields, which the inserter writes into through Qt.

@@ -16,8 +16,8 @@ namespace {
 
 constexpr const char* kDesktops = "sway|hyprland|gnome|kde";
 
-// "vesk" when the vesk on the PATH is this program, else this program's full path: a binding
-// must reach the Vesk that wrote it (scripts/run starts one from the build folder).
+} // namespace
+
 QString command() {
     const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
     const QString onPath = QStandardPaths::findExecutable(QStringLiteral("vesk"));
@@ -25,6 +25,8 @@ QString command() {
         return QStringLiteral("vesk");
     return self;
 }
+
+namespace {
 
 int run(AppContext& context, const QStringList& arguments) {
     QTextStream out(stdout);
@@ -67,7 +69,8 @@ int run(AppContext& context, const QStringList& arguments) {
         if (!apply)
             return 0;
         out << "\n";
-        report = BindSetup::apply(*desktop, keys, places, BindSetup::gsettingsProgram());
+        report = BindSetup::apply(*desktop, keys, places, BindSetup::gsettingsProgram(),
+                                  BindSetup::runningSway());
     }
     // The line that says what failed is the last one, and goes to the error output.
     for (qsizetype i = 0; i < report.lines.size(); ++i) {

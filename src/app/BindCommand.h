@@ -11,6 +11,10 @@ namespace vesk::BindCommand {
 
 CommandLine::Mode mode();
 
+// "vesk" when the vesk on the PATH is this program, else this program's full path: a binding
+// must reach the Vesk that wrote it (scripts/run starts one from the build folder).
+QString command();
+
 // What to pass to `vesk --bind` in this session: the desktop $XDG_CURRENT_DESKTOP names, or
 // the list of those known.
 QString suggestedDesktop();

@@ -2,6 +2,7 @@
 
 #include "app/ConfigLines.h"
 #include "base/AppFiles.h"
+#include "linux/SwayLiveBindings.h"
 
 #include <QDir>
 #include <QFile>
@@ -143,7 +144,7 @@ ConfigLines::Match includeMatch(Desktop desktop, const Places& places) {
 }
 
 void applyInclude(Session& session, Desktop desktop, const DesktopBinding::Keys& keys,
-                  const Places& places) {
+                  const Places& places, const SwayLive& swayLive) {
     QString main;
     QByteArray seed;
     if (desktop == Desktop::sway) {
@@ -188,9 +189,21 @@ void applyInclude(Session& session, Desktop desktop, const DesktopBinding::Keys&
     }
     if (session.failed())
         return;
-    session.say(desktop == Desktop::sway
-                    ? QStringLiteral("Reload sway to use the keys: swaymsg reload")
-                    : QStringLiteral("Hyprland uses the keys at once (else: hyprctl reload)."));
+    if (desktop == Desktop::hyprland) {
+        session.say(QStringLiteral("Hyprland uses the keys at once (else: hyprctl reload)."));
+        return;
+    }
+    if (!swayLive) {
+        session.say(QStringLiteral("Reload sway to use the keys: swaymsg reload"));
+        return;
+    }
+    const QString problem = swayLive(SwayLiveBindings::commands(snippet));
+    if (problem.isEmpty())
+        session.say(QStringLiteral("sway uses the keys at once."));
+    else
+        session.say(QStringLiteral("The running sway did not take them (%1): reload it to use "
+                                   "the keys: swaymsg reload")
+                        .arg(problem));
 }
 
 void removeInclude(Session& session, Desktop desktop, const Places& places) {
@@ -333,6 +346,51 @@ void removeGnome(Session& session, const Places& places, const GSettings& gsetti
 
 } // namespace
 
+SwayLive runningSway() {
+    if (qEnvironmentVariableIsEmpty("SWAYSOCK"))
+        return {};
+    return SwayLiveBindings::runOnRunningSway;
+}
+
+bool applied(Desktop desktop, const Places& places, const GSettings& gsettings) {
+    const auto has = [](const QString& path, const std::function<bool(const QByteArray&)>& test) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) && test(file.readAll());
+    };
+    switch (desktop) {
+    case Desktop::sway:
+    case Desktop::hyprland: {
+        if (!QFileInfo::exists(places.ownFile(desktop)))
+            return false;
+        const ConfigLines::Match ours = includeMatch(desktop, places);
+        const QStringList mains =
+            desktop == Desktop::sway ? swayConfigs(places) : QStringList{hyprlandConfig(places)};
+        // sway reads the first of its places that exists.
+        for (const QString& main : mains) {
+            if (QFileInfo::exists(main))
+                return has(main, [&](const QByteArray& text) {
+                    return ConfigLines::withoutLines(text, ours).has_value();
+                });
+        }
+        return false;
+    }
+    case Desktop::gnome: {
+        QString problem;
+        const std::optional<QString> list = gsettings(
+            {QStringLiteral("get"), kMediaKeys, QStringLiteral("custom-keybindings")}, &problem);
+        return list &&
+               parsePathList(*list).contains(QLatin1String(DesktopBinding::kGnomeShortcutPath));
+    }
+    case Desktop::kde:
+        return QFileInfo::exists(places.ownFile(desktop)) &&
+               has(kdeShortcuts(places), [](const QByteArray& text) {
+                   return ConfigLines::withoutGroup(text, DesktopBinding::kdeShortcutGroup())
+                       .has_value();
+               });
+    }
+    return false;
+}
+
 GSettings gsettingsProgram() {
     return [](const QStringList& arguments, QString* problem) -> std::optional<QString> {
         QProcess process;
@@ -377,12 +435,12 @@ QString formatPathList(const QStringList& paths) {
 }
 
 Report apply(Desktop desktop, const DesktopBinding::Keys& keys, const Places& places,
-             const GSettings& gsettings) {
+             const GSettings& gsettings, const SwayLive& swayLive) {
     Session session(places);
     switch (desktop) {
     case Desktop::sway:
     case Desktop::hyprland:
-        applyInclude(session, desktop, keys, places);
+        applyInclude(session, desktop, keys, places, swayLive);
         break;
     case Desktop::gnome:
         applyGnome(session, keys, places, gsettings);

@@ -23,16 +23,29 @@ using GSettings =
 // The gsettings program.
 GSettings gsettingsProgram();
 
+// Gives sway's binding lines to the sway that runs now (SwayLiveBindings): empty when it took
+// them, else why not.
+using SwayLive = std::function<QString(const QStringList& commands)>;
+// The running sway when there is one ($SWAYSOCK), else nothing.
+SwayLive runningSway();
+
 // What was done, line by line, for the user; ok is false when something could not be done.
 struct Report {
     bool ok = true;
     QStringList lines;
 };
 
+// With `swayLive`, sway's new bindings work at once, without a reload.
 Report apply(DesktopBinding::Desktop desktop, const DesktopBinding::Keys& keys,
-             const DesktopBinding::Places& places, const GSettings& gsettings);
+             const DesktopBinding::Places& places, const GSettings& gsettings,
+             const SwayLive& swayLive = {});
 Report remove(DesktopBinding::Desktop desktop, const DesktopBinding::Places& places,
               const GSettings& gsettings);
+
+// Whether Vesk's bindings are in the desktop's configuration: sway's or Hyprland's includes
+// Vesk's file and it is there, GNOME's list holds Vesk's shortcut, KDE's shortcuts its group.
+bool applied(DesktopBinding::Desktop desktop, const DesktopBinding::Places& places,
+             const GSettings& gsettings);
 
 // GNOME's list of custom shortcut paths, as gsettings prints and reads it.
 QStringList parsePathList(const QString& text);

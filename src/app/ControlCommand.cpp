@@ -63,10 +63,13 @@ CommandLine::Mode mode(const char* option, const char* synopsis, const char* sum
 std::vector<CommandLine::Mode> modes() {
     return {
         mode("--begin", "[--write]",
-             "a running Vesk starts a hold dictation (bind to the key's press; --write: in the "
-             "other language of the pair)",
+             "the hold key went down, for a running Vesk (bind to the key's press): a hold "
+             "dictation; after a quick --begin and --end, in the other language of the pair, as "
+             "is --write at once",
              "BeginDictation", {QStringLiteral("--write")}),
-        mode("--end", "", "the hold dictation ends and is written (bind to the key's release)",
+        mode("--end", "",
+             "the hold key went up: the hold dictation ends and is written (bind to the key's "
+             "release)",
              "EndDictation"),
         mode("--toggle", "", "starts a hands-free dictation, or finishes the one under way",
              "ToggleHandsFree"),

@@ -1,5 +1,6 @@
 #include "app/DesktopBinding.h"
 
+#include "hotkey/KeyCodes.h"
 #include "linux/SwayWindowRules.h"
 
 #include <QDir>
@@ -15,28 +16,31 @@ struct KeyNames {
     const char* english;
     const char* keysym;       // Hyprland's name of the key
     const char* hyprlandMods; // the modifier the key itself sets while it is down
+    // sway's names of the modifiers the key may set while it is down (Right Alt is AltGr on
+    // many layouts): Esc pressed meanwhile comes with one of them.
+    const char* swayMods;
 };
 
 KeyNames keyNames(HotKeyChoice key) {
     switch (key) {
     case HotKeyChoice::rightOption:
-        return {"Right Alt", "Alt_R", "ALT"};
+        return {"Right Alt", "Alt_R", "ALT", "Mod1 Mod5"};
     case HotKeyChoice::leftOption:
-        return {"Left Alt", "Alt_L", "ALT"};
+        return {"Left Alt", "Alt_L", "ALT", "Mod1"};
     case HotKeyChoice::rightCommand:
-        return {"Right Super", "Super_R", "SUPER"};
+        return {"Right Super", "Super_R", "SUPER", "Mod4"};
     case HotKeyChoice::leftCommand:
-        return {"Left Super", "Super_L", "SUPER"};
+        return {"Left Super", "Super_L", "SUPER", "Mod4"};
     case HotKeyChoice::rightControl:
-        return {"Right Ctrl", "Control_R", "CTRL"};
+        return {"Right Ctrl", "Control_R", "CTRL", "Control"};
     case HotKeyChoice::rightShift:
-        return {"Right Shift", "Shift_R", "SHIFT"};
+        return {"Right Shift", "Shift_R", "SHIFT", "Shift"};
     case HotKeyChoice::fn:
-        return {"Fn", "code:472", ""};
+        return {"Fn", "code:472", "", ""};
     case HotKeyChoice::none:
         break;
     }
-    return {"", "", ""};
+    return {"", "", "", ""};
 }
 
 QString quoted(const QString& command) {
@@ -60,11 +64,39 @@ QString header(Desktop desktop, const Keys& keys) {
 
 QString swayLines(const Keys& keys) {
     const QString vesk = quoted(keys.command);
+    const QString mode = QLatin1String(kHoldMode);
     QString lines;
     // By keycode: a layout that makes Right Alt AltGr renames the key, never its code.
     if (const std::optional<int> code = keys.hold.keyCode()) {
-        lines += QStringLiteral("bindcode --no-repeat %1 exec %2 --begin\n").arg(*code).arg(vesk);
-        lines += QStringLiteral("bindcode --release %1 exec %2 --end\n").arg(*code).arg(vesk);
+        const KeyNames names = keyNames(keys.hold);
+        const QString press = QStringLiteral("bindcode --no-repeat %1 mode %2; exec %3 --begin\n")
+                                  .arg(*code)
+                                  .arg(mode, vesk);
+        // sway picks a release binding when the key goes down, in the mode of that moment, and
+        // forgets it when another key goes down before the release.
+        const QString release =
+            QStringLiteral("bindcode --release %1 mode default; exec %2 --end\n")
+                .arg(*code)
+                .arg(vesk);
+        const QString cancel = QStringLiteral(" mode default; exec %1 --cancel\n").arg(vesk);
+        lines += QStringLiteral("# While %1 is down sway is in the mode \"%2\", where Esc throws "
+                                "the dictation away;\n# the rest of the time Esc reaches "
+                                "applications as ever.\n")
+                     .arg(QLatin1String(names.english), mode);
+        lines += press + release;
+        lines += QStringLiteral("mode %1 {\n").arg(mode);
+        lines +=
+            QStringLiteral("    # The key again, should its release have been lost (another key "
+                           "went down meanwhile).\n");
+        lines += QStringLiteral("    ") + press + QStringLiteral("    ") + release;
+        // Esc alone, with the key as a key of the layout, or with the modifier it sets.
+        lines += QStringLiteral("    bindcode %1").arg(KeyCode::escape) + cancel;
+        lines += QStringLiteral("    bindcode %1+%2").arg(*code).arg(KeyCode::escape) + cancel;
+        for (const QString& modifier :
+             QString::fromLatin1(names.swayMods).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            lines +=
+                QStringLiteral("    bindcode %1+%2").arg(modifier).arg(KeyCode::escape) + cancel;
+        lines += QStringLiteral("}\n");
     }
     const std::optional<int> free = keys.handsFree.keyCode();
     if (free && keys.handsFree != keys.hold) {
@@ -77,14 +109,28 @@ QString swayLines(const Keys& keys) {
 
 QString hyprlandLines(const Keys& keys) {
     const QString vesk = quoted(keys.command);
+    const QString submap = QLatin1String(kHoldMode);
     QString lines;
     if (keys.hold != HotKeyChoice::none) {
         const KeyNames hold = keyNames(keys.hold);
-        // On its release the key's own modifier is still down: bindr names it.
-        lines +=
-            QStringLiteral("bind = , %1, exec, %2 --begin\n").arg(QLatin1String(hold.keysym), vesk);
-        lines += QStringLiteral("bindr = %1, %2, exec, %3 --end\n")
-                     .arg(QLatin1String(hold.hyprlandMods), QLatin1String(hold.keysym), vesk);
+        const QString key = QLatin1String(hold.keysym);
+        // On its release, and for Esc pressed while it is down, the key's own modifier is
+        // still down: those bindings name it.
+        const QString mods = QLatin1String(hold.hyprlandMods);
+        lines += QStringLiteral("# While %1 is down Hyprland is in the submap \"%2\", where Esc "
+                                "throws the dictation\n# away; the rest of the time Esc reaches "
+                                "applications as ever.\n")
+                     .arg(QLatin1String(hold.english), submap);
+        lines += QStringLiteral("bind = , %1, exec, %2 --begin\n").arg(key, vesk);
+        lines += QStringLiteral("bind = , %1, submap, %2\n").arg(key, submap);
+        // Also outside the submap: after Esc left it, the key's release must still reach Vesk.
+        lines += QStringLiteral("bindr = %1, %2, exec, %3 --end\n").arg(mods, key, vesk);
+        lines += QStringLiteral("submap = %1\n").arg(submap);
+        lines += QStringLiteral("bindr = %1, %2, exec, %3 --end\n").arg(mods, key, vesk);
+        lines += QStringLiteral("bindr = %1, %2, submap, reset\n").arg(mods, key);
+        lines += QStringLiteral("bind = %1, Escape, exec, %2 --cancel\n").arg(mods, vesk);
+        lines += QStringLiteral("bind = %1, Escape, submap, reset\n").arg(mods);
+        lines += QStringLiteral("submap = reset\n");
     }
     if (keys.handsFree != HotKeyChoice::none && keys.handsFree != keys.hold) {
         const KeyNames free = keyNames(keys.handsFree);

@@ -8,8 +8,9 @@
 
 // How a Wayland desktop that shows Vesk no keys binds them to Vesk's command line instead:
 // the press of the hold key to `vesk --begin`, its release to `vesk --end`, the hands-free key
-// to `vesk --toggle`. sway and Hyprland bind both press and release in their configuration;
-// GNOME and KDE run a command only when a key goes down, so there dictation is hands-free.
+// to `vesk --toggle`. sway and Hyprland bind both press and release in their configuration,
+// and Esc to `vesk --cancel` only while the hold key is down (a binding mode, a submap); GNOME
+// and KDE run a command only when a key goes down, so there dictation is hands-free.
 namespace vesk::DesktopBinding {
 
 enum class Desktop { sway, hyprland, gnome, kde };
@@ -19,6 +20,10 @@ std::optional<Desktop> fromName(const QString& name);
 QString name(Desktop desktop);
 // The desktop $XDG_CURRENT_DESKTOP names (a colon-separated list such as "ubuntu:GNOME").
 std::optional<Desktop> fromCurrentDesktop(const QString& currentDesktop);
+
+// The sway binding mode and the Hyprland submap the desktop is in while the hold key is down:
+// Esc is bound there alone, so it discards a dictation and reaches applications otherwise.
+inline constexpr const char* kHoldMode = "vesk";
 
 // The key GNOME and KDE bind to hands-free dictation: one nobody types with.
 inline constexpr const char* kToggleKey = "Pause";

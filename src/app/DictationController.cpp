@@ -16,7 +16,11 @@ namespace vesk {
 DictationController::DictationController(Collaborators c, QObject* parent)
     : QObject(parent), state_(c.state), prefs_(c.prefs), recorder_(c.recorder),
       recognition_(c.recognition), inserter_(c.inserter), history_(c.history),
-      scheduler_(c.scheduler) {
+      scheduler_(c.scheduler), controlKey_(c.scheduler) {
+    connect(&controlKey_, &HoldGesture::pressed, this, [this](HotKeyRhythm rhythm) {
+        handlePress(HotKeyRole::hold, rhythm, Trigger::control);
+    });
+    connect(&controlKey_, &HoldGesture::released, this, &DictationController::endHold);
     connect(&recorder_, &Recorder::levelChanged, &state_, &AppState::setLevel);
     connect(&recorder_, &Recorder::inputLost, this, &DictationController::inputLost);
 }
@@ -27,6 +31,17 @@ DictationController::~DictationController() {
 
 bool DictationController::isRecording() const {
     return dictation_ && dictation_->stage == Dictation::Stage::recording;
+}
+
+void DictationController::controlKeyDown(bool write) {
+    if (write)
+        controlKey_.downAs(HotKeyRhythm::doubleHold);
+    else
+        controlKey_.down();
+}
+
+void DictationController::controlKeyUp() {
+    controlKey_.up();
 }
 
 void DictationController::beginHold(bool write) {
@@ -43,6 +58,11 @@ void DictationController::toggleHandsFree() {
 }
 
 void DictationController::cancel() {
+    // The desktop binds Esc to this while the key is down, and then may never send the key's
+    // release (sway forgets a release binding once another key went down): the hold ends here,
+    // or the next --begin would count as the same hold.
+    controlKey_.setDown(false);
+    controlKey_.reset();
     if (isRecording())
         discard();
 }
@@ -277,8 +297,8 @@ void DictationController::write(const TranscriptResult& result) {
     if (!inserted.method) {
         if (!inserted.problems.isEmpty())
             qCDebug(lcDictation).noquote() << "insertion failed:" << inserted.problems.join("; ");
-        state_.fail(withHistoryProblem(
-            tr("Could not reach the text field. Click into it and try again.")));
+        state_.fail(
+            withHistoryProblem(tr("Could not reach the text field. Click into it and try again.")));
         return;
     }
     const std::optional<QString> target =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Dictation.h"
+#include "hotkey/HoldGesture.h"
 #include "hotkey/HotKeyChoice.h"
 #include "platform/Scheduler.h"
 #include "stt/DictationRecognition.h"
@@ -27,8 +28,8 @@ class TextInserter;
 //   recording --Esc/cancel/too short--> (ends, thrown away)
 //   tail --250 ms--> recognising --text--> writing --> (ends)
 //
-// Gestures (the hotkey center reports a hold 0.22 s after the key went down, a double-hold at
-// once):
+// Gestures (the hotkey center, or the control interface for a key the desktop binds, reports a
+// hold 0.22 s after the key went down, a double-hold at once):
 //   hold the hold key            -> transcribe; let go after >= 0.15 s to finish, sooner discards
 //   tap, then press and hold     -> write in the other language of the pair; as above
 //   press the hands-free key     -> as a hold (write mode when a language is pinned for the
@@ -68,8 +69,14 @@ class DictationController : public QObject {
     // Esc went down: the recording under way is thrown away.
     void escapePressed();
 
-    // The hotkey gestures through the control interface. A dictation begun this way needs only
-    // the microphone.
+    // The hold key a desktop binds to `vesk --begin` (its press) and `vesk --end` (its release):
+    // the same rhythm as a watched key, so a tap then a hold writes in the other language of
+    // the pair. `write` asks for that mode at once.
+    void controlKeyDown(bool write);
+    void controlKeyUp();
+
+    // A hold through the control interface that begins (or ends) now, without the rhythm. A
+    // dictation begun this way needs only the microphone.
     void beginHold(bool write);
     void endHold();
     void toggleHandsFree();
@@ -117,6 +124,8 @@ class DictationController : public QObject {
     HistoryStore& history_;
     Scheduler& scheduler_;
 
+    // The rhythm of the key the desktop binds to the control interface.
+    HoldGesture controlKey_;
     std::optional<Dictation> dictation_;
     Scheduler::TaskId tail_ = Scheduler::kNoTask;
     quint64 dictationsBegun_ = 0;

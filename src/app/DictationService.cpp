@@ -23,9 +23,8 @@ DictationService::Claim DictationService::claimName(QString* problem) {
     return Claim::taken;
 }
 
-DictationService::DictationService(DictationController& controller, Scheduler& scheduler,
-                                   HubOpener& hub, QObject* parent)
-    : QObject(parent), controller_(controller), gestures_(controller, scheduler), hub_(hub) {
+DictationService::DictationService(DictationController& controller, HubOpener& hub, QObject* parent)
+    : QObject(parent), controller_(controller), hub_(hub) {
 }
 
 bool DictationService::showRunningHub(QString* problem) {
@@ -48,11 +47,11 @@ bool DictationService::publish(QString* problem) {
 }
 
 void DictationService::BeginDictation(bool write) {
-    gestures_.begin(write);
+    controller_.controlKeyDown(write);
 }
 
 void DictationService::EndDictation() {
-    gestures_.end();
+    controller_.controlKeyUp();
 }
 
 void DictationService::ToggleHandsFree() {

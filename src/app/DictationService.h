@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/ControlGestures.h"
-
 #include <QObject>
 #include <QString>
 
@@ -16,10 +14,9 @@ class HubOpener;
 // instance: a second Vesk finds it taken.
 //
 //   service org.vesk.Vesk, object /org/vesk/Vesk, interface org.vesk.Vesk
-//   BeginDictation(b write)  a hold begins (write: in the other language of the pair); as the
-//                            hold key, it counts once it lasts, and a short begin and end, then
-//                            a begin, is the write gesture (ControlGestures)
-//   EndDictation()           the hold ends
+//   BeginDictation(b write)  the hold key went down: a hold after 0.22 s, a double-hold at once
+//                            after a tap (write: a double-hold at once, whatever came before)
+//   EndDictation()           the hold key went up: the hold ends, or it was a tap
 //   ToggleHandsFree()        starts a hands-free dictation, or finishes the one recording
 //   Cancel()                 throws the recording away, as Esc does
 //   InsertLastTranscript()   writes the newest history entry again
@@ -37,8 +34,7 @@ class DictationService : public QObject {
     // Asks the session bus for the service name; `taken` when another Vesk holds it.
     static Claim claimName(QString* problem);
 
-    DictationService(DictationController& controller, Scheduler& scheduler, HubOpener& hub,
-                     QObject* parent = nullptr);
+    DictationService(DictationController& controller, HubOpener& hub, QObject* parent = nullptr);
     // Asks the Vesk that holds the name to show its Hub; false (with the reason) when it could
     // not be reached.
     static bool showRunningHub(QString* problem);
@@ -55,7 +51,6 @@ class DictationService : public QObject {
 
   private:
     DictationController& controller_;
-    ControlGestures gestures_;
     HubOpener& hub_;
 };
 

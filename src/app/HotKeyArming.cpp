@@ -24,6 +24,8 @@ HotKeyArming::HotKeyArming(HotKeyCenter& hotKeys, DictationController& controlle
     connect(&hotKeys_, &HotKeyCenter::escapePressed, &controller_,
             &DictationController::escapePressed);
     connect(&hotKeys_, &HotKeyCenter::keyBindingChanged, this, &HotKeyArming::followKeyBinding);
+    // Keys that reach Vesk another way (the desktop's own bindings) count as the grant has it.
+    connect(&state_, &AppState::accessibilityGrantedChanged, this, &HotKeyArming::followKeyBinding);
 }
 
 HotKeyArming::~HotKeyArming() {
@@ -85,7 +87,10 @@ void HotKeyArming::followKeyBinding() {
     }
     if (!armed_ || state_.phase() != Phase::idle)
         return;
-    state_.setStatus(hotKeys_.sourceProblem().isEmpty() ? readyStatus() : unwatchedStatus());
+    // A refused source with the keys reaching Vesk all the same (bound by the desktop to Vesk's
+    // command line) is ready.
+    const bool ready = hotKeys_.sourceProblem().isEmpty() || state_.accessibilityGranted();
+    state_.setStatus(ready ? readyStatus() : unwatchedStatus());
 }
 
 void HotKeyArming::armWithRetry() {

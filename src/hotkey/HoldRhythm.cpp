@@ -41,6 +41,12 @@ void HoldRhythm::typedWhilePending() {
     lastTapAt_.reset();
 }
 
+void HoldRhythm::pressNow() {
+    pending_ = false;
+    holding_ = true;
+    lastTapAt_.reset();
+}
+
 void HoldRhythm::reset() {
     pending_ = false;
     holding_ = false;

@@ -40,6 +40,9 @@ class HoldRhythm {
     // Another key was typed while the press was pending: the hold key serves as a modifier, so
     // that press is neither a hold nor a tap.
     void typedWhilePending();
+    // A press that counts as a hold at once, whatever came before (the rhythm was decided
+    // elsewhere).
+    void pressNow();
     // Forgets every gesture in progress.
     void reset();
 

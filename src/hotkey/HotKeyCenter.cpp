@@ -5,8 +5,12 @@
 namespace vesk {
 
 HotKeyCenter::HotKeyCenter(KeyEventSource& keys, Scheduler& scheduler, QObject* parent)
-    : QObject(parent), keys_(keys), scheduler_(scheduler) {
+    : QObject(parent), keys_(keys), hold_(scheduler) {
+    connect(&hold_, &HoldGesture::pressed, this,
+            [this](HotKeyRhythm rhythm) { emit pressed(HotKeyRole::hold, rhythm); });
+    connect(&hold_, &HoldGesture::released, this, [this] { emit released(HotKeyRole::hold); });
     connect(&keys_, &KeyEventSource::bindingChanged, this, &HotKeyCenter::keyBindingChanged);
+    connect(&keys_, &KeyEventSource::bindingChanged, this, &HotKeyCenter::listeningChanged);
     keys_.setWantedKeys(wantedKeys());
 }
 
@@ -34,7 +38,9 @@ QString HotKeyCenter::handsFreeKeyTitle() const {
 }
 
 QString HotKeyCenter::keyTitle(HotKeyChoice key) const {
-    if (const std::optional<int> code = key.keyCode()) {
+    // A desktop that refused the keys binds none: the key is the one chosen, as whatever else
+    // brings it to Vesk (a binding in the desktop's configuration) has it.
+    if (const std::optional<int> code = key.keyCode(); code && keys_.problem().isEmpty()) {
         const QString bound = keys_.boundTrigger(*code);
         if (!bound.isEmpty())
             return bound;
@@ -43,7 +49,6 @@ QString HotKeyCenter::keyTitle(HotKeyChoice key) const {
 }
 
 HotKeyCenter::~HotKeyCenter() {
-    cancelPendingTimer();
     QObject::disconnect(subscription_);
 }
 
@@ -54,6 +59,7 @@ bool HotKeyCenter::start() {
         return false;
     subscription_ = connect(&keys_, &KeyEventSource::keyChanged, this, &HotKeyCenter::handle);
     running_ = true;
+    emit listeningChanged();
     return true;
 }
 
@@ -61,29 +67,27 @@ void HotKeyCenter::stop() {
     resetRhythm();
     QObject::disconnect(subscription_);
     keys_.stop();
+    const bool wasRunning = running_;
     running_ = false;
-    holdDown_ = false;
+    hold_.setDown(false);
     handsFreeDown_ = false;
+    if (wasRunning)
+        emit listeningChanged();
 }
 
 void HotKeyCenter::resetRhythm() {
-    cancelPendingTimer();
-    rhythm_.reset();
+    hold_.reset();
 }
 
 void HotKeyCenter::handle(int keycode, bool down) {
     const std::optional<int> holdCode = holdKey_.keyCode();
     if (holdCode && keycode == *holdCode) {
-        if (down != holdDown_) {
-            holdDown_ = down;
-            down ? holdWentDown() : holdWentUp();
-        }
-    } else if (down && rhythm_.isPending() && !KeyCode::isModifier(keycode)) {
+        down ? hold_.down() : hold_.up();
+    } else if (down && !KeyCode::isModifier(keycode)) {
         // A typed key while the hold key is still pending: the hold key is being used as a
         // modifier (Right Alt is AltGr on many layouts, held to type @, € or [). That press is
         // neither a hold nor a tap.
-        cancelPendingTimer();
-        rhythm_.typedWhilePending();
+        hold_.typedWhilePending();
     }
     if (down && keycode == KeyCode::escape)
         emit escapePressed();
@@ -97,35 +101,6 @@ void HotKeyCenter::handle(int keycode, bool down) {
     handsFreeDown_ = down;
     if (down)
         emit pressed(HotKeyRole::handsFree, HotKeyRhythm::hold);
-}
-
-void HotKeyCenter::holdWentDown() {
-    cancelPendingTimer();
-    const HoldRhythm::Event event = rhythm_.down(scheduler_.clock().now());
-    if (event.kind == HoldRhythm::Event::wait) {
-        pendingTimer_ = scheduler_.schedule(
-            HoldRhythm::kPendingWindow, [this] { pendingWindowElapsed(); }, this);
-    } else {
-        emit pressed(HotKeyRole::hold, event.rhythm);
-    }
-}
-
-void HotKeyCenter::pendingWindowElapsed() {
-    pendingTimer_ = Scheduler::kNoTask;
-    if (rhythm_.pendingWindowElapsed(holdDown_))
-        emit pressed(HotKeyRole::hold, HotKeyRhythm::hold);
-}
-
-void HotKeyCenter::holdWentUp() {
-    cancelPendingTimer();
-    if (rhythm_.up(scheduler_.clock().now()) == HoldRhythm::Up::release)
-        emit released(HotKeyRole::hold);
-}
-
-void HotKeyCenter::cancelPendingTimer() {
-    if (pendingTimer_ != Scheduler::kNoTask)
-        scheduler_.cancel(pendingTimer_);
-    pendingTimer_ = Scheduler::kNoTask;
 }
 
 } // namespace vesk

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hotkey/HoldRhythm.h"
+#include "hotkey/HoldGesture.h"
 #include "hotkey/HotKeyChoice.h"
 #include "platform/KeyEventSource.h"
 #include "platform/Scheduler.h"
@@ -26,6 +26,11 @@ class HotKeyCenter : public QObject {
     bool start();
     void stop();
     bool isRunning() const { return running_; }
+    // Keys reach Vesk: the source runs, reports nothing wrong and waits for no answer of the
+    // desktop (one that binds the keys may still refuse them after the source started).
+    bool listening() const {
+        return running_ && keys_.problem().isEmpty() && !keys_.bindingPending();
+    }
     // Forgets the rhythm state and any pending timer.
     void resetRhythm();
 
@@ -33,12 +38,12 @@ class HotKeyCenter : public QObject {
     void setHoldKey(HotKeyChoice key);
     HotKeyChoice handsFreeKey() const { return handsFreeKey_; }
     void setHandsFreeKey(HotKeyChoice key);
-    bool holdDown() const { return holdDown_; }
-    void setHoldDown(bool down) { holdDown_ = down; }
+    bool holdDown() const { return hold_.isDown(); }
+    void setHoldDown(bool down) { hold_.setDown(down); }
     bool handsFreeDown() const { return handsFreeDown_; }
     void setHandsFreeDown(bool down) { handsFreeDown_ = down; }
 
-    const HoldRhythm& rhythm() const { return rhythm_; }
+    const HoldRhythm& rhythm() const { return hold_.rhythm(); }
 
     // What the key source is and, when it cannot start, why (for the log).
     QString sourceName() const { return keys_.name(); }
@@ -48,7 +53,8 @@ class HotKeyCenter : public QObject {
     // when it could not bind the chosen one (Pause instead of Right Alt), else the chosen key's.
     QString holdKeyTitle() const;
     QString handsFreeKeyTitle() const;
-    // What to press for `key`: the key the source bound for it, else its short title.
+    // What to press for `key`: the key the source bound for it (unless the desktop refused
+    // them), else its short title.
     QString keyTitle(HotKeyChoice key) const;
     // The desktop reports no key releases: the hold key toggles instead of being held.
     bool holdToggles() const { return keys_.pressesOnly(); }
@@ -62,25 +68,20 @@ class HotKeyCenter : public QObject {
     void escapePressed();
     // holdKeyTitle(), handsFreeKeyTitle(), holdToggles() or sourceProblem() changed.
     void keyBindingChanged();
+    // listening() may have changed.
+    void listeningChanged();
 
   private:
     void handle(int keycode, bool down);
-    void holdWentDown();
-    void holdWentUp();
-    void pendingWindowElapsed();
-    void cancelPendingTimer();
     WantedKeys wantedKeys() const;
 
     KeyEventSource& keys_;
-    Scheduler& scheduler_;
-    HoldRhythm rhythm_;
+    HoldGesture hold_;
     bool running_ = false;
     QMetaObject::Connection subscription_;
     HotKeyChoice holdKey_ = HotKeyChoice::rightOption;
     HotKeyChoice handsFreeKey_ = HotKeyChoice::none;
-    bool holdDown_ = false;
     bool handsFreeDown_ = false;
-    Scheduler::TaskId pendingTimer_ = Scheduler::kNoTask;
 };
 
 } // namespace vesk

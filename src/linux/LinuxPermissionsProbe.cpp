@@ -8,7 +8,6 @@
 #include <X11/extensions/XInput2.h>
 #include <pulse/pulseaudio.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -120,9 +119,6 @@ bool LinuxPermissionsProbe::keyboardWatchable() {
             }
         }
     }
-    // On Wayland the desktop binds the keys for Vesk where its portal offers GlobalShortcuts.
-    if (wayland && globalShortcutsOffered())
-        return true;
     DIR* dir = opendir("/dev/input");
     if (!dir)
         return false;
@@ -138,34 +134,6 @@ bool LinuxPermissionsProbe::keyboardWatchable() {
     }
     closedir(dir);
     return readable;
-}
-
-bool LinuxPermissionsProbe::globalShortcutsOffered() {
-    // A desktop does not lose its portal within a session: once seen, it is not asked again.
-    static std::atomic<bool> offered{false};
-    if (offered)
-        return true;
-    GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (!bus) {
-        g_clear_error(&error);
-        return false;
-    }
-    // Reading a property is no portal request: it needs no registered app id.
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
-        "org.freedesktop.DBus.Properties", "Get",
-        g_variant_new("(ss)", "org.freedesktop.portal.GlobalShortcuts", "version"),
-        G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, int(kServiceTimeout.count()), nullptr,
-        &error);
-    g_object_unref(bus);
-    if (!reply) {
-        g_clear_error(&error);
-        return false;
-    }
-    g_variant_unref(reply);
-    offered = true;
-    return true;
 }
 
 bool LinuxPermissionsProbe::accessibilityBusEnabled() {
@@ -202,7 +170,8 @@ PermissionGrants LinuxPermissionsProbe::read() {
     PermissionGrants grants;
     grants.microphone = audioInputAvailable();
     grants.speech = true;
-    grants.accessibility = keyboardWatchable() && accessibilityBusEnabled();
+    const bool hotKey = keyboardWatchable() || (keysReachVesk_ && keysReachVesk_());
+    grants.accessibility = hotKey && accessibilityBusEnabled();
     return grants;
 }
 

@@ -124,6 +124,7 @@ bool PortalKeySource::start() {
     }
     registerApp();
     problem_.clear();
+    bound_ = false;
     running_ = true;
     subscribe(true);
     if (!staleGroupsReleased_) {
@@ -324,7 +325,9 @@ void PortalKeySource::onShortcutsBound(uint response, const QVariantMap& results
         fail(refusal(response));
         return;
     }
+    bound_ = true;
     readTriggers(results.value(QStringLiteral("shortcuts")));
+    emit bindingChanged();
 }
 
 void PortalKeySource::readTriggers(const QVariant& shortcuts) {

@@ -71,6 +71,7 @@ class PortalKeySource final : public KeyEventSource {
     void setWantedKeys(const WantedKeys& keys) override;
     QString boundTrigger(int keycode) const override;
     bool pressesOnly() const override { return pressesOnly_; }
+    bool bindingPending() const override { return running_ && problem_.isEmpty() && !bound_; }
 
     // The session the portal made, empty until it answered.
     QString session() const { return session_; }
@@ -122,6 +123,8 @@ class PortalKeySource final : public KeyEventSource {
     QHash<QString, QString> pendingRequests_; // slot -> request path
     bool deactivatedSeen_ = false;
     bool pressesOnly_ = false;
+    // The desktop answered BindShortcuts with its keys.
+    bool bound_ = false;
     int tokens_ = 0;
     bool staleGroupsReleased_ = false;
 };

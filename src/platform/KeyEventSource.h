@@ -49,11 +49,14 @@ class KeyEventSource : public QObject {
     // The desktop reports presses but never releases: a key cannot be held, so its first press
     // goes down and its next press comes up (toggling).
     virtual bool pressesOnly() const { return false; }
+    // The desktop has not answered yet whether it binds the keys asked for (a portal): until it
+    // does, no key may reach Vesk, and no problem says why.
+    virtual bool bindingPending() const { return false; }
 
   signals:
     // One physical key changed. Auto-repeat is never reported: a key goes down once.
     void keyChanged(int keycode, bool down);
-    // boundTrigger(), pressesOnly() or problem() changed.
+    // boundTrigger(), pressesOnly(), bindingPending() or problem() changed.
     void bindingChanged();
 
   protected:

@@ -18,6 +18,7 @@ class FakeKeySource final : public KeyEventSource {
     void setWantedKeys(const WantedKeys& keys) override { wanted = keys; }
     QString boundTrigger(int) const override { return trigger; }
     bool pressesOnly() const override { return togglesOnly; }
+    bool bindingPending() const override { return pending; }
 
     void press(int keycode) { emit keyChanged(keycode, true); }
     void release(int keycode) { emit keyChanged(keycode, false); }
@@ -32,6 +33,8 @@ class FakeKeySource final : public KeyEventSource {
     QString trigger;
     bool togglesOnly = false;
     QString failure;
+    // The desktop has not answered yet whether it binds the keys.
+    bool pending = false;
     void changeBinding() { emit bindingChanged(); }
 
   private:

@@ -6,6 +6,7 @@
 #include "ui/onboarding/OnboardingWindow.h"
 
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace vesk {
 
@@ -14,6 +15,59 @@ namespace {
 struct NoHub final : HubOpener {
     void show(std::optional<HubSection>) override {}
 };
+
+} // namespace
+
+// The accessibility step on a desktop that binds the hotkey itself (sway): the bindings offered
+// as they will be written, then written.
+namespace {
+
+void renderKeyBindingShots(ShotWriter& writer) {
+    HubWorld world;
+    NoHub hub;
+    KeyBindingOffer offer;
+    offer.desktop = QStringLiteral("sway");
+    offer.preview = [] {
+        return QStringLiteral(
+            "# Vesk's keys for sway, written by vesk --bind sway.\n"
+            "# Hold Right Alt to dictate, let go to have the text written. A bound key no longer "
+            "reaches\n# applications: Right Alt stops working as a modifier (AltGr, for "
+            "instance) while these are in.\n"
+            "bindcode --no-repeat 108 mode vesk; exec vesk --begin\n"
+            "bindcode --release 108 mode default; exec vesk --end\n"
+            "mode vesk {\n"
+            "    # The key again, should its release have been lost (another key went down "
+            "meanwhile).\n"
+            "    bindcode --no-repeat 108 mode vesk; exec vesk --begin\n"
+            "    bindcode --release 108 mode default; exec vesk --end\n"
+            "    bindcode 9 mode default; exec vesk --cancel\n"
+            "    bindcode 108+9 mode default; exec vesk --cancel\n"
+            "    bindcode Mod1+9 mode default; exec vesk --cancel\n"
+            "    bindcode Mod5+9 mode default; exec vesk --cancel\n"
+            "}\n");
+    };
+    offer.apply = [&world] {
+        world.grant(true, true, true);
+        return KeyBindingOffer::Result{true, {QStringLiteral("sway uses the keys at once.")}};
+    };
+    OnboardingWindow window(OnboardingWindow::Collaborators{
+        .state = *world.state,
+        .prefs = *world.prefs,
+        .permissions = *world.permissions,
+        .watch = *world.watch,
+        .hub = hub,
+        .armHotKeys = [] {},
+        .keyBinding = offer,
+    });
+    world.grant(true, true, false);
+    window.present();
+    window.setStep(3);
+    HubWorld::settle();
+    writer.write(QStringLiteral("onboarding-3-bind"), window);
+    window.bindButton()->click();
+    HubWorld::settle();
+    writer.write(QStringLiteral("onboarding-3-bound"), window);
+}
 
 } // namespace
 
@@ -53,6 +107,7 @@ void renderOnboardingShots(ShotWriter& writer) {
     world.state->setStatus(InsertMethods::status(InsertMethod::accessibility, int(dictated.size()),
                                                  QStringLiteral("Vesk")));
     shoot(4, QStringLiteral("onboarding-4"));
+    renderKeyBindingShots(writer);
 }
 
 } // namespace vesk

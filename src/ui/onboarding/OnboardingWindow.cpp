@@ -12,6 +12,7 @@
 #include "ui/style/Style.h"
 
 #include <QCoreApplication>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -143,8 +144,64 @@ QWidget* OnboardingWindow::makeStepPage(int step) {
         column->addSpacing(4);
         column->addLayout(status);
     }
+    if (step == 3 && with_.keyBinding)
+        column->addWidget(makeBindingPanel(page));
     column->addStretch();
     return page;
+}
+
+QWidget* OnboardingWindow::makeBindingPanel(QWidget* page) {
+    const QString desktop = with_.keyBinding->desktop;
+    bindingPanel_ = new QWidget(page);
+    auto* column = new QVBoxLayout(bindingPanel_);
+    column->setContentsMargins(0, 6, 0, 0);
+    column->setSpacing(6);
+    //: %1: the desktop, such as "sway" or "GNOME".
+    column->addWidget(Style::label(tr("%1 shows Vesk no keys: it binds the hotkey to Vesk "
+                                      "itself. Vesk adds this to its configuration:")
+                                       .arg(desktop),
+                                   13, QFont::Normal, Style::Tone::secondary, bindingPanel_));
+    bindingPreview_ = new QPlainTextEdit(bindingPanel_);
+    bindingPreview_->setReadOnly(true);
+    bindingPreview_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPixelSize(11);
+    bindingPreview_->setFont(fixed);
+    bindingPreview_->setFixedHeight(96);
+    bindingPreview_->setTabChangesFocus(true);
+    //: %1: the desktop.
+    bindingPreview_->setAccessibleName(tr("What Vesk writes for %1").arg(desktop));
+    column->addWidget(bindingPreview_);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    //: %1: the desktop.
+    bindButton_ = Style::button(tr("Bind the keys in %1").arg(desktop), bindingPanel_);
+    //: %1: the desktop.
+    bindButton_->setAccessibleName(
+        tr("Write the key bindings into %1's configuration").arg(desktop));
+    row->addWidget(bindButton_);
+    bindingResult_ =
+        Style::label(QString(), 12, QFont::Normal, Style::Tone::secondary, bindingPanel_);
+    bindingResult_->setWordWrap(true);
+    row->addWidget(bindingResult_, 1);
+    column->addLayout(row);
+    connect(bindButton_, &QPushButton::clicked, this, &OnboardingWindow::applyKeyBinding);
+    return bindingPanel_;
+}
+
+// The desktop takes the bindings, and the permissions are read again at once: the step turns
+// to granted when they were all the keys lacked.
+void OnboardingWindow::applyKeyBinding() {
+    const KeyBindingOffer::Result result = with_.keyBinding->apply();
+    // The backup and file lines are for the terminal; here the outcome is what counts, and a
+    // failure's reason (its last line).
+    //: %1: the desktop.
+    bindingResult_->setText(
+        result.ok ? tr("Written into the configuration of %1.").arg(with_.keyBinding->desktop)
+                  : result.lines.value(result.lines.size() - 1));
+    Style::setTone(bindingResult_, result.ok ? Style::Tone::accentB : Style::Tone::secondary);
+    with_.state.refreshPermissions();
+    refresh();
 }
 
 QWidget* OnboardingWindow::makeTryItPage() {
@@ -211,6 +268,10 @@ void OnboardingWindow::present() {
 
 void OnboardingWindow::setStep(int step) {
     step_ = qBound(0, step, OnboardingSteps::kCount - 1);
+    // The key step tries the keys: a desktop that binds them through its portal says only once
+    // asked whether it does.
+    if (step_ == 3 && with_.armHotKeys)
+        with_.armHotKeys();
     refresh();
 }
 
@@ -299,6 +360,13 @@ void OnboardingWindow::refresh() {
         Style::setTone(text, *granted ? Style::Tone::accentB : Style::Tone::secondary);
         icon->setPixmap(statusIcon(
             *granted ? Brand::accentB() : palette().color(QPalette::PlaceholderText), *granted));
+    }
+    if (bindingPanel_) {
+        bindingPanel_->setVisible(!with_.state.accessibilityGranted() ||
+                                  !bindingResult_->text().isEmpty());
+        const QString preview = with_.keyBinding->preview();
+        if (bindingPreview_->toPlainText() != preview)
+            bindingPreview_->setPlainText(preview);
     }
     dictationStatus_->setText(with_.state.status());
     pages_->setCurrentIndex(step_);

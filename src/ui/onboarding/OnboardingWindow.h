@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/onboarding/KeyBindingOffer.h"
+
 #include <QDialog>
 #include <functional>
 #include <optional>
@@ -32,8 +34,12 @@ class OnboardingWindow : public QDialog {
         Permissions& permissions;
         PermissionWatch& watch;
         HubOpener& hub;
-        // Arms the hotkeys (retrying until the keyboard can be watched).
+        // Arms the hotkeys (retrying until the keyboard can be watched): when the key step shows,
+        // and at the end.
         std::function<void()> armHotKeys;
+        // On a desktop that must bind the hotkey to Vesk's command line: the accessibility step
+        // offers to bind it there while no key reaches Vesk.
+        std::optional<KeyBindingOffer> keyBinding = std::nullopt;
         // The description of the input a recording opens, asked while the microphone step
         // shows; none: the step does not name it.
         std::function<std::optional<QString>()> microphoneName = {};
@@ -53,6 +59,8 @@ class OnboardingWindow : public QDialog {
     QPushButton* primaryButton() const { return primary_; }
     QPushButton* backButton() const { return back_; }
     QPlainTextEdit* tryItField() const { return field_; }
+    // The button that writes the desktop's key bindings; none without an offer.
+    QPushButton* bindButton() const { return bindButton_; }
     QString stepTitle() const;
     QString stepStatus() const;
 
@@ -64,6 +72,8 @@ class OnboardingWindow : public QDialog {
   private:
     QWidget* makeStepPage(int step);
     QWidget* makeTryItPage();
+    QWidget* makeBindingPanel(QWidget* page);
+    void applyKeyBinding();
     void refresh();
     void fitField();
 
@@ -75,6 +85,10 @@ class OnboardingWindow : public QDialog {
     QPushButton* primary_;
     QPlainTextEdit* field_ = nullptr;
     QLabel* dictationStatus_ = nullptr;
+    QWidget* bindingPanel_ = nullptr;
+    QPlainTextEdit* bindingPreview_ = nullptr;
+    QPushButton* bindButton_ = nullptr;
+    QLabel* bindingResult_ = nullptr;
     // The microphone last found, kept while its step is not shown.
     std::optional<QString> microphone_;
 };

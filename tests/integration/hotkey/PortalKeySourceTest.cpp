@@ -150,9 +150,12 @@ TEST_F(PortalKeySourceTest, AnOldPortalWithoutRegistryOrOneTheUserCancelsIsNoCra
         startPortal(row.options);
         ASSERT_TRUE(source->probe());
         ASSERT_TRUE(source->start());
+        // Until the desktop answers, no key is known to reach Vesk, and nothing says why.
+        EXPECT_TRUE(source->bindingPending());
         ASSERT_TRUE(waitFor([&] {
             return row.bound ? source->boundTrigger(RA) == "F13" : !source->problem().isEmpty();
         }));
+        EXPECT_TRUE(waitFor([&] { return !source->bindingPending(); }));
         if (!row.bound) {
             EXPECT_TRUE(source->problem().contains("cancelled")) << source->problem().toStdString();
         }

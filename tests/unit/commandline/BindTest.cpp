@@ -1,5 +1,6 @@
 #include "app/BindSetup.h"
 #include "app/DesktopBinding.h"
+#include "linux/SwayLiveBindings.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,10 +34,20 @@ TEST(BindSnippet, BindsPressAndReleaseOrTogglesWithTheKeysOfTheSettings) {
         {"sway binds Right Alt by its code, the hands-free key to --toggle",
          Desktop::sway,
          keys(HotKeyChoice::rightOption, HotKeyChoice::rightControl),
-         {"bindcode --no-repeat 108 exec vesk --begin\n",
-          "bindcode --release 108 exec vesk --end\n",
+         {"bindcode --no-repeat 108 mode vesk; exec vesk --begin\n",
+          "bindcode --release 108 mode default; exec vesk --end\n",
           "bindcode --no-repeat 105 exec vesk --toggle\n"},
          {}},
+        {"sway binds Esc only in the mode of a held key, which its release and Esc leave",
+         Desktop::sway,
+         keys(HotKeyChoice::rightOption, HotKeyChoice::none),
+         {"\nmode vesk {\n", "    bindcode --no-repeat 108 mode vesk; exec vesk --begin\n"
+                             "    bindcode --release 108 mode default; exec vesk --end\n"
+                             "    bindcode 9 mode default; exec vesk --cancel\n"
+                             "    bindcode 108+9 mode default; exec vesk --cancel\n"
+                             "    bindcode Mod1+9 mode default; exec vesk --cancel\n"
+                             "    bindcode Mod5+9 mode default; exec vesk --cancel\n}\n"},
+         {"\nbindcode 9 ", "--toggle"}},
         {"sway without a hold key binds only hands-free",
          Desktop::sway,
          keys(HotKeyChoice::none, HotKeyChoice::rightShift),
@@ -45,13 +56,21 @@ TEST(BindSnippet, BindsPressAndReleaseOrTogglesWithTheKeysOfTheSettings) {
         {"sway quotes a command with a space",
          Desktop::sway,
          keys(HotKeyChoice::leftCommand, HotKeyChoice::none, "/opt/my build/vesk"),
-         {"bindcode --no-repeat 133 exec '/opt/my build/vesk' --begin\n"},
+         {"bindcode --no-repeat 133 mode vesk; exec '/opt/my build/vesk' --begin\n"},
          {"--toggle"}},
         {"Hyprland names the key's own modifier on release",
          Desktop::hyprland,
          keys(HotKeyChoice::rightOption, HotKeyChoice::none),
-         {"bind = , Alt_R, exec, vesk --begin\n", "bindr = ALT, Alt_R, exec, vesk --end\n"},
+         {"bind = , Alt_R, exec, vesk --begin\n", "bind = , Alt_R, submap, vesk\n",
+          "bindr = ALT, Alt_R, exec, vesk --end\nsubmap = vesk\n"},
          {"--toggle"}},
+        {"Hyprland binds Esc only in the submap of a held key, with the key's modifier",
+         Desktop::hyprland,
+         keys(HotKeyChoice::rightOption, HotKeyChoice::none),
+         {"submap = vesk\nbindr = ALT, Alt_R, exec, vesk --end\nbindr = ALT, Alt_R, submap, "
+          "reset\nbind = ALT, Escape, exec, vesk --cancel\nbind = ALT, Escape, submap, "
+          "reset\nsubmap = reset\n"},
+         {"bind = , Escape"}},
         {"Hyprland binds Fn by its code",
          Desktop::hyprland,
          keys(HotKeyChoice::fn, HotKeyChoice::rightControl),
@@ -85,6 +104,28 @@ TEST(BindSnippet, BindsPressAndReleaseOrTogglesWithTheKeysOfTheSettings) {
             EXPECT_FALSE(text.contains(part)) << part.toStdString() << " in\n"
                                               << text.toStdString();
     }
+}
+
+// At run time sway takes a bound command whole only when quoted (a ";" would end the binding
+// and run the rest at once), and a mode's bindings only while it is in that mode.
+TEST(BindSnippet, SwaysBindingsInTheFormItsIpcTakes) {
+    const DesktopBinding::Places places{"/home/u", "/home/u/.config", "/home/u/.local/share"};
+    const QString text = DesktopBinding::snippet(
+        Desktop::sway,
+        keys(HotKeyChoice::rightOption, HotKeyChoice::rightControl, "/opt/a \"b\"/vesk"), places);
+    EXPECT_EQ(SwayLiveBindings::commands(text).join('\n').toStdString(),
+              "bindcode --no-repeat 108 \"mode vesk; exec '/opt/a \\\"b\\\"/vesk' --begin\"\n"
+              "bindcode --release 108 \"mode default; exec '/opt/a \\\"b\\\"/vesk' --end\"\n"
+              "mode vesk bindcode --no-repeat 108 nop\n"
+              "mode vesk\n"
+              "bindcode --no-repeat 108 \"mode vesk; exec '/opt/a \\\"b\\\"/vesk' --begin\"\n"
+              "bindcode --release 108 \"mode default; exec '/opt/a \\\"b\\\"/vesk' --end\"\n"
+              "bindcode 9 \"mode default; exec '/opt/a \\\"b\\\"/vesk' --cancel\"\n"
+              "bindcode 108+9 \"mode default; exec '/opt/a \\\"b\\\"/vesk' --cancel\"\n"
+              "bindcode Mod1+9 \"mode default; exec '/opt/a \\\"b\\\"/vesk' --cancel\"\n"
+              "bindcode Mod5+9 \"mode default; exec '/opt/a \\\"b\\\"/vesk' --cancel\"\n"
+              "mode default\n"
+              "bindcode --no-repeat 105 \"exec '/opt/a \\\"b\\\"/vesk' --toggle\"");
 }
 
 TEST(BindSnippet, DesktopNamesAndTheSessionsDesktop) {
@@ -214,8 +255,10 @@ TEST_F(BindFilesTest, KdeShortcutGroupIsAddedOnceKeepsTheUsersKeyAndGoesAway) {
     const QString shortcuts = places.configHome + "/kglobalshortcutsrc";
     const QByteArray user = "[kwin]\nWindow Close=Alt+F4,Alt+F4,Close Window\n";
     put(shortcuts, user);
+    EXPECT_FALSE(BindSetup::applied(Desktop::kde, places, BindSetup::gsettingsProgram()));
     ASSERT_TRUE(apply(Desktop::kde).ok);
     EXPECT_EQ(contents(shortcuts), user + "[services][vesk-toggle.desktop]\n_launch=Pause\n");
+    EXPECT_TRUE(BindSetup::applied(Desktop::kde, places, BindSetup::gsettingsProgram()));
     EXPECT_TRUE(contents(places.ownFile(Desktop::kde))->contains("Exec=vesk --toggle\n"));
 
     // The user picked another key in System Settings: applying again keeps it.
@@ -226,7 +269,41 @@ TEST_F(BindFilesTest, KdeShortcutGroupIsAddedOnceKeepsTheUsersKeyAndGoesAway) {
 
     ASSERT_TRUE(remove(Desktop::kde).ok);
     EXPECT_EQ(contents(shortcuts), user + "[z]\na=b\n");
+    EXPECT_FALSE(BindSetup::applied(Desktop::kde, places, BindSetup::gsettingsProgram()));
     EXPECT_FALSE(QFileInfo::exists(places.ownFile(Desktop::kde)));
+}
+
+// Applying on sway gives the bindings to the running sway (which takes them, or says why not),
+// and the bindings then count as applied until they are removed; the file alone, without the
+// line that includes it, does not.
+TEST_F(BindFilesTest, SwayTakesTheBindingsAtOnceAndTheyCountAsAppliedUntilRemoved) {
+    const BindSetup::GSettings none = [](const QStringList&, QString*) {
+        return std::optional<QString>();
+    };
+    put(places.configHome + "/sway/config", "set $mod Mod4\n");
+    EXPECT_FALSE(BindSetup::applied(Desktop::sway, places, none));
+    for (const QString& answer : {QString(), QStringLiteral("sway did not answer")}) {
+        QStringList given;
+        const BindSetup::Report report =
+            BindSetup::apply(Desktop::sway, keys(HotKeyChoice::rightOption, HotKeyChoice::none),
+                             places, none, [&](const QStringList& commands) {
+                                 given = commands;
+                                 return answer;
+                             });
+        ASSERT_TRUE(report.ok);
+        EXPECT_TRUE(given.contains("mode vesk")) << given.join('\n').toStdString();
+        EXPECT_EQ(report.lines.last().toStdString(),
+                  answer.isEmpty() ? "sway uses the keys at once."
+                                   : "The running sway did not take them (sway did not answer): "
+                                     "reload it to use the keys: swaymsg reload");
+        EXPECT_TRUE(BindSetup::applied(Desktop::sway, places, none));
+    }
+    put(places.configHome + "/sway/config", "set $mod Mod4\n");
+    EXPECT_FALSE(BindSetup::applied(Desktop::sway, places, none));
+    ASSERT_TRUE(apply(Desktop::sway).ok);
+    EXPECT_EQ(apply(Desktop::sway).lines.last(), "Reload sway to use the keys: swaymsg reload");
+    ASSERT_TRUE(remove(Desktop::sway).ok);
+    EXPECT_FALSE(BindSetup::applied(Desktop::sway, places, none));
 }
 
 // GNOME's settings as gsettings shows them, in memory.
@@ -284,9 +361,11 @@ TEST_F(BindFilesTest, GnomeShortcutJoinsTheListOnceAndLeavesTheOthers) {
         EXPECT_EQ(gnome.values[entry + "command"], "'vesk --toggle'");
         EXPECT_EQ(gnome.values[entry + "binding"], "'Pause'");
         EXPECT_EQ(gnome.values[entry + "name"], "'Vesk dictation (hands-free)'");
+        EXPECT_TRUE(BindSetup::applied(Desktop::gnome, places, gnome.runner()));
 
         ASSERT_TRUE(BindSetup::remove(Desktop::gnome, places, gnome.runner()).ok);
         EXPECT_EQ(gnome.values[list], row.removed);
+        EXPECT_FALSE(BindSetup::applied(Desktop::gnome, places, gnome.runner()));
         EXPECT_FALSE(gnome.values.contains(entry + "command"));
         const std::optional<QByteArray> backup =
             contents(places.configHome + "/Vesk/gnome-custom-keybindings.vesk-backup");

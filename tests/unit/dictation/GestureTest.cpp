@@ -7,7 +7,20 @@ using namespace std::chrono_literals;
 namespace vesk {
 namespace {
 
-enum class Act { holdDown, holdUp, freeDown, freeUp, esc, speak };
+// bound*: the key a desktop binds to `vesk --begin` (--write) and `vesk --end`; cancel: `vesk
+// --cancel`, which the desktop binds to Esc while the key is down.
+enum class Act {
+    holdDown,
+    holdUp,
+    freeDown,
+    freeUp,
+    esc,
+    speak,
+    boundDown,
+    boundWrite,
+    boundUp,
+    cancel
+};
 
 struct Step {
     int ms;
@@ -154,6 +167,71 @@ const Gesture kGestures[] = {
      "bar on, bar off",
      "transcribe",
      kFinished},
+    {"BoundKeyHoldTranscribes",
+     {{0, Act::boundDown}, {300, Act::speak}, {500, Act::boundUp}},
+     "start stop",
+     "bar on, bar off",
+     "transcribe",
+     kFinished},
+    {"BoundKeyTapStartsNothing",
+     {{0, Act::boundDown}, {100, Act::boundUp}},
+     "",
+     "",
+     "",
+     kUntouched},
+    {"BoundKeyTapThenHoldWritesTheOtherLanguage",
+     {{0, Act::boundDown},
+      {100, Act::boundUp},
+      {200, Act::boundDown},
+      {300, Act::speak},
+      {350, Act::boundUp}},
+     "startWrite stop",
+     "bar on, bar off",
+     "write en",
+     kFinished},
+    {"BoundKeyTapThenALateHoldTranscribes",
+     {{0, Act::boundDown},
+      {100, Act::boundUp},
+      {400, Act::boundDown},
+      {700, Act::speak},
+      {900, Act::boundUp}},
+     "start stop",
+     "bar on, bar off",
+     "transcribe",
+     kFinished},
+    {"BoundKeyRepeatedWhileHeldIsOneHold",
+     {{0, Act::boundDown},
+      {100, Act::boundDown},
+      {200, Act::boundDown},
+      {230, Act::speak},
+      {500, Act::boundUp}},
+     "start stop",
+     "bar on, bar off",
+     "transcribe",
+     kFinished},
+    {"BoundKeyWithWriteWritesAtOnce",
+     {{0, Act::boundWrite}, {100, Act::speak}, {300, Act::boundUp}},
+     "startWrite stop",
+     "bar on, bar off",
+     "write en",
+     kFinished},
+    {"CancelDiscardsABoundKeyHold",
+     {{0, Act::boundDown}, {300, Act::speak}, {400, Act::cancel}, {600, Act::boundUp}},
+     "start",
+     "bar on, bar off",
+     "",
+     kDiscarded},
+    {"CancelEndsTheBoundKeysHoldWhenNoReleaseFollows",
+     {{0, Act::boundDown},
+      {300, Act::speak},
+      {400, Act::cancel},
+      {1000, Act::boundDown},
+      {1300, Act::speak},
+      {1500, Act::boundUp}},
+     "start start stop",
+     "bar on, bar off, bar on, bar off",
+     "transcribe",
+     kFinished},
     {"PressWhileProcessingIsIgnored",
      {{0, Act::holdDown},
       {300, Act::speak},
@@ -193,6 +271,18 @@ TEST_P(GestureTest, EndsAsTheUserMeantIt) {
             break;
         case Act::speak:
             speak();
+            break;
+        case Act::boundDown:
+            controller.controlKeyDown(false);
+            break;
+        case Act::boundWrite:
+            controller.controlKeyDown(true);
+            break;
+        case Act::boundUp:
+            controller.controlKeyUp();
+            break;
+        case Act::cancel:
+            controller.cancel();
             break;
         }
     }

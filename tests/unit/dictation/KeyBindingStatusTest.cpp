@@ -14,6 +14,8 @@ TEST_F(KeyBindingStatusTest, ReadyLineNamesTheKeyTheDesktopBoundAndWhetherItTogg
         const char* failure;
         const char* bindDesktop;
         const char* status;
+        // The keys reach Vesk all the same (the desktop binds them to Vesk's command line).
+        bool reachVesk = false;
     };
     const Row rows[] = {
         {"", false, "", "", "Ready. Hold Right Alt."},
@@ -21,6 +23,8 @@ TEST_F(KeyBindingStatusTest, ReadyLineNamesTheKeyTheDesktopBoundAndWhetherItTogg
         {"Pause", true, "", "", "Ready. Press Pause to start, and again to finish."},
         {"Pause", false, "the desktop's shortcut dialog was cancelled", "gnome",
          "Bind a key to dictate: run \u201cvesk --bind gnome\u201d."},
+        {"Pause", false, "the desktop refused the shortcuts (response 2)", "sway",
+         "Ready. Hold Right Alt.", true},
         {"", false, "", "", "Ready. Hold Right Alt."},
     };
     for (const Row& row : rows) {
@@ -29,6 +33,8 @@ TEST_F(KeyBindingStatusTest, ReadyLineNamesTheKeyTheDesktopBoundAndWhetherItTogg
         keys.trigger = row.trigger;
         keys.togglesOnly = row.toggles;
         keys.failure = row.failure;
+        probe.grants.accessibility = row.failure[0] == '\0' || row.reachVesk;
+        state.refreshPermissions();
         keys.changeBinding();
         EXPECT_EQ(state.status(), row.status);
     }

@@ -256,6 +256,30 @@ TEST_F(HotKeyCenterTest, StartsOnceAndStopsListening) {
     EXPECT_EQ(log.size(), 2u);
 }
 
+// Keys reach Vesk only once the desktop bound them: a source that started but waits for the
+// desktop's answer, or was refused, does not count; each change is told.
+TEST_F(HotKeyCenterTest, ListensOnlyOnceTheDesktopBoundTheKeys) {
+    int told = 0;
+    QObject::connect(center.get(), &HotKeyCenter::listeningChanged, [&] { ++told; });
+    keys.pending = true;
+    ASSERT_TRUE(center->start());
+    EXPECT_FALSE(center->listening());
+    EXPECT_EQ(told, 1);
+    keys.pending = false;
+    keys.changeBinding();
+    EXPECT_TRUE(center->listening());
+    EXPECT_EQ(told, 2);
+    keys.failure = "the desktop refused the shortcuts (response 2)";
+    keys.changeBinding();
+    EXPECT_FALSE(center->listening());
+    keys.failure.clear();
+    keys.changeBinding();
+    EXPECT_TRUE(center->listening());
+    center->stop();
+    EXPECT_FALSE(center->listening());
+    EXPECT_EQ(told, 5);
+}
+
 TEST_F(HotKeyCenterTest, PendingTimerOutlivingTheCenterDoesNothing) {
     ASSERT_TRUE(center->start());
     keys.press(RA);

@@ -21,7 +21,7 @@ using Request = FakeDesktopSettings::Request;
 
 class OnboardingTest : public HubFixture {
   protected:
-    OnboardingWindow& makeWindow() {
+    OnboardingWindow& makeWindow(std::optional<KeyBindingOffer> keyBinding = std::nullopt) {
         window = std::make_unique<OnboardingWindow>(OnboardingWindow::Collaborators{
             .state = *state,
             .prefs = prefs,
@@ -29,6 +29,7 @@ class OnboardingTest : public HubFixture {
             .watch = *watch,
             .hub = hub,
             .armHotKeys = [this] { ++armed; },
+            .keyBinding = std::move(keyBinding),
             .microphoneName =
                 [this] {
                     ++microphoneAsked;
@@ -158,13 +159,17 @@ TEST_F(OnboardingTest, EveryPageDotIsNamedAndTheCurrentOneSaysSo) {
                            "Step 5 of 5: Try it | "}));
 }
 
+// The step tries the keys as soon as it shows: a desktop that binds them through its portal
+// tells only once asked whether it does.
 TEST_F(OnboardingTest, AccessibilityStepAsksTheDesktopThenArmsOnceGranted) {
     grant(true, true, false);
     OnboardingWindow& onboarding = makeWindow();
+    EXPECT_EQ(onboarding.bindButton(), nullptr);
     onboarding.setStep(3);
+    EXPECT_EQ(armed, 1);
     onboarding.primaryButton()->click();
     EXPECT_EQ(onboarding.step(), 3);
-    EXPECT_EQ(armed, 0);
+    EXPECT_EQ(armed, 1);
     EXPECT_EQ(desktop.calls.front().request, Request::enableAccessibility);
     EXPECT_EQ(desktop.calls.back(),
               (FakeDesktopSettings::Call{Request::open, SettingsPlace::accessibility}));
@@ -173,9 +178,65 @@ TEST_F(OnboardingTest, AccessibilityStepAsksTheDesktopThenArmsOnceGranted) {
     clock.advance(Permissions::kWatchInterval);
     EXPECT_EQ(onboarding.stepStatus(), "Accessibility granted.");
     onboarding.primaryButton()->click();
-    EXPECT_EQ(armed, 1);
+    EXPECT_EQ(armed, 2);
     EXPECT_EQ(onboarding.step(), 4);
     EXPECT_FALSE(prefs.onboardingComplete());
+}
+
+// Where the desktop must bind the hotkey itself, the step shows what it would write, writes it
+// when asked and is satisfied once the bindings count; a failure says why and leaves it open.
+TEST_F(OnboardingTest, KeyStepOffersTheDesktopsBindingsAndIsSatisfiedOnceTheyAreWritten) {
+    for (const bool writes : {false, true}) {
+        SCOPED_TRACE(writes ? "written" : "refused");
+        grant(true, true, false);
+        int applied = 0;
+        KeyBindingOffer offer{
+            .desktop = "sway",
+            .preview = [] { return QStringLiteral("bindcode --no-repeat 108 mode vesk\n"); },
+            .apply =
+                [&] {
+                    ++applied;
+                    probe.grants.accessibility = writes;
+                    return writes
+                               ? KeyBindingOffer::Result{true, {"Wrote ~/.config/sway/vesk.conf."}}
+                               : KeyBindingOffer::Result{
+                                     false,
+                                     {"Could not write ~/.config/sway/vesk.conf: "
+                                      "No space left on device. It is unchanged."}};
+                },
+        };
+        OnboardingWindow& onboarding = makeWindow(offer);
+        onboarding.setStep(3);
+        QPushButton* bind = onboarding.bindButton();
+        ASSERT_NE(bind, nullptr);
+        EXPECT_TRUE(bind->isVisible());
+        EXPECT_EQ(bind->accessibleName(), "Write the key bindings into sway's configuration");
+        EXPECT_EQ(onboarding.stepStatus(), "Not granted yet");
+        EXPECT_EQ(onboarding.primaryButton()->text(), "Open Accessibility");
+        bool previewShown = false;
+        for (const QPlainTextEdit* edit : onboarding.findChildren<QPlainTextEdit*>())
+            previewShown =
+                previewShown || (edit->isVisible() &&
+                                 edit->toPlainText() == "bindcode --no-repeat 108 mode vesk\n" &&
+                                 edit->accessibleName() == "What Vesk writes for sway");
+        EXPECT_TRUE(previewShown);
+
+        bind->click();
+        EXPECT_EQ(applied, 1);
+        EXPECT_EQ(onboarding.stepStatus(), writes ? "Accessibility granted." : "Not granted yet");
+        EXPECT_EQ(onboarding.primaryButton()->text(), writes ? "Next" : "Open Accessibility");
+        bool said = false;
+        for (const QLabel* label : onboarding.findChildren<QLabel*>())
+            said =
+                said || (label->isVisible() &&
+                         label->text() == (writes ? "Written into the configuration of sway."
+                                                  : "Could not write ~/.config/sway/vesk.conf: No "
+                                                    "space left on device. It is unchanged."));
+        EXPECT_TRUE(said);
+        // Tab reaches the preview and the button, and each has a name.
+        EXPECT_TRUE(accessibility::tabOrder(&onboarding).contains(bind));
+        EXPECT_EQ(accessibility::unnamedControls(&onboarding), QStringList());
+    }
 }
 
 TEST_F(OnboardingTest, BackReturnAndReopeningKeepTheStep) {
