@@ -337,12 +337,9 @@ TEST_F(WaylandTest, TheWalkthroughBindsSwaysKeysAndTheKeyThenDictatesAndEscDisca
     next("Start", 2, "Vesk bien.");
     next("Next", 3, "Microphone found: pipemic.");
     next("Next", 4, "Speech recognition found: PocketSphinx, in English (United States).");
-    // The key step: nothing reaches Vesk yet (the portal here refuses the shortcuts), so it asks,
-    // and shows what it would write.
-    EXPECT_FALSE(
-        vesk.waitFor(QRegularExpression("Key binding: the desktop binds no key for Vesk"), 10)
-            .isEmpty());
-    EXPECT_TRUE(shows(pid, "Not granted yet"));
+    // The key step: nothing reaches Vesk yet (the test desktop has no portal and no readable
+    // keyboard device), so it asks, and shows what it would write.
+    EXPECT_TRUE(e2e::eventually([&] { return shows(pid, "Not granted yet"); }, 10));
     EXPECT_TRUE(shows(pid, "Open Accessibility"));
     EXPECT_TRUE(shows(pid, "What Vesk writes for sway"));
     ASSERT_EQ(control(pid, "push button", bind), "pressed");
