@@ -35,46 +35,6 @@ namespace {
 // The sentences bench_accuracy scores too.
 const QStringList& kSentences = bench::synthesizedSentences();
 
-// Scored as the real recordings' references are written: lower-case words of a-z, 0-9 and
-// inner apostrophes, with the spoken forms of the usual titles.
-QStringList words(const QString& text) {
-    QString lower = text.toLower();
-    lower.replace(QRegularExpression("[^a-z0-9']"), " ");
-    QStringList result;
-    for (QString word : lower.split(' ', Qt::SkipEmptyParts)) {
-        while (word.startsWith('\''))
-            word.remove(0, 1);
-        while (word.endsWith('\''))
-            word.chop(1);
-        if (word.isEmpty())
-            continue;
-        if (word == "mr")
-            word = "mister";
-        else if (word == "mrs")
-            word = "missus";
-        else if (word == "dr")
-            word = "doctor";
-        result << word;
-    }
-    return result;
-}
-
-// Word-level edit distance: substitutions, insertions and deletions.
-int editDistance(const QStringList& reference, const QStringList& hypothesis) {
-    std::vector<int> previous(hypothesis.size() + 1), current(hypothesis.size() + 1);
-    std::iota(previous.begin(), previous.end(), 0);
-    for (qsizetype i = 1; i <= reference.size(); ++i) {
-        current[0] = static_cast<int>(i);
-        for (qsizetype j = 1; j <= hypothesis.size(); ++j) {
-            const int substitution =
-                previous[j - 1] + (reference[i - 1] == hypothesis[j - 1] ? 0 : 1);
-            current[j] = std::min({substitution, previous[j] + 1, current[j - 1] + 1});
-        }
-        std::swap(previous, current);
-    }
-    return previous[hypothesis.size()];
-}
-
 // Feeds one sentence to a live stream in the recorder's buffers, lets the decoder catch up, then
 // ends the utterance. Returns the report, and the seconds spent decoding the buffers and ending.
 struct LiveOutcome {
@@ -113,28 +73,21 @@ struct RealClip {
     std::vector<std::int16_t> samples;
 };
 
-// The manifest's English recordings; empty (with a message) when the folder cannot be read.
+// The manifest's recordings with their audio; empty (with a message) when the folder or a
+// recording cannot be read.
 std::vector<RealClip> readRealSet(const QString& folder, QTextStream& out) {
+    QString problem;
     std::vector<RealClip> clips;
-    QFile manifest(QDir(folder).filePath("manifest.tsv"));
-    if (!manifest.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        out << "cannot read " << manifest.fileName() << "\n";
-        return clips;
-    }
-    manifest.readLine(); // the header
-    while (!manifest.atEnd()) {
-        const QStringList fields = QString::fromUtf8(manifest.readLine()).trimmed().split('\t');
-        if (fields.size() < 7 || fields[1] != "en")
-            continue;
-        RealClip clip{fields[0], QDir(folder).filePath(fields[2]), fields[6], {}};
-        const auto audio = SpeechAudioReader::readMono16k(clip.path);
+    for (const bench::Recording& recording : bench::readManifest(folder, &problem)) {
+        const auto audio = SpeechAudioReader::readMono16k(recording.path);
         if (!audio.error.isEmpty()) {
-            out << clip.id << ": " << audio.error << "\n";
+            out << recording.id << ": " << audio.error << "\n";
             return {};
         }
-        clip.samples = audio.samples;
-        clips.push_back(std::move(clip));
+        clips.push_back({recording.id, recording.path, recording.reference, audio.samples});
     }
+    if (!problem.isEmpty())
+        out << problem << "\n";
     return clips;
 }
 
@@ -224,8 +177,8 @@ int main(int argc, char** argv) {
         decodeSeconds += seconds;
         factors.push_back(seconds / durations[i]);
         const QString text = report.result ? report.result->formattedString : QString();
-        const QStringList reference = words(kSentences[i]);
-        const int distance = editDistance(reference, words(text));
+        const QStringList reference = bench::scoredWords(kSentences[i]);
+        const int distance = bench::editDistance(reference, bench::scoredWords(text));
         errors += distance;
         referenceWords += static_cast<int>(reference.size());
         exactSentences += distance == 0 ? 1 : 0;
@@ -248,7 +201,8 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < clips.size(); ++i) {
         const LiveOutcome live = recogniseLive(backend, *recognizer, clips[i]);
         const QString text = live.report.result ? live.report.result->formattedString : QString();
-        const int distance = editDistance(words(kSentences[i]), words(text));
+        const int distance =
+            bench::editDistance(bench::scoredWords(kSentences[i]), bench::scoredWords(text));
         liveErrors += distance;
         liveExact += distance == 0 ? 1 : 0;
         liveDecodeSeconds += live.decodeSeconds;
@@ -268,8 +222,8 @@ int main(int argc, char** argv) {
         const SpeechTaskReport report = recognise(*recognizer, clip.path);
         realDecodeSeconds += timer.nsecsElapsed() / 1e9;
         const QString text = report.result ? report.result->formattedString : QString();
-        const QStringList reference = words(clip.reference);
-        const int distance = editDistance(reference, words(text));
+        const QStringList reference = bench::scoredWords(clip.reference);
+        const int distance = bench::editDistance(reference, bench::scoredWords(text));
         realErrors += distance;
         realWords += static_cast<int>(reference.size());
         realSeconds += static_cast<double>(clip.samples.size()) / 16000.0;
@@ -279,7 +233,8 @@ int main(int argc, char** argv) {
     for (const RealClip& clip : realClips) {
         const LiveOutcome live = recogniseLive(backend, *recognizer, clip.samples);
         const QString text = live.report.result ? live.report.result->formattedString : QString();
-        const int distance = editDistance(words(clip.reference), words(text));
+        const int distance =
+            bench::editDistance(bench::scoredWords(clip.reference), bench::scoredWords(text));
         realLiveErrors += distance;
         realLiveDecodeSeconds += live.decodeSeconds;
         out << QString::asprintf("%-18s live %d err  ", qUtf8Printable(clip.id), distance)
@@ -294,8 +249,10 @@ int main(int argc, char** argv) {
         const QString text = report.result ? report.result->formattedString : QString();
         const QString liveText =
             live.report.result ? live.report.result->formattedString : QString();
-        const int distance = editDistance(words(clip.reference), words(text));
-        const int liveDistance = editDistance(words(clip.reference), words(liveText));
+        const int distance =
+            bench::editDistance(bench::scoredWords(clip.reference), bench::scoredWords(text));
+        const int liveDistance =
+            bench::editDistance(bench::scoredWords(clip.reference), bench::scoredWords(liveText));
         freshErrors += distance;
         freshLiveErrors += liveDistance;
         out << QString::asprintf("%-18s fresh %d err  ", qUtf8Printable(clip.id), distance) << text
