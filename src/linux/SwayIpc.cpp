@@ -1,5 +1,8 @@
 #include "linux/SwayIpc.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScopeGuard>
 #include <QtEndian>
 
@@ -52,6 +55,22 @@ std::optional<QByteArray> request(quint32 type, const QByteArray& payload) {
         answer.append(buffer, n);
     }
     return answer.mid(headerSize, qFromUnaligned<quint32>(answer.constData() + 6));
+}
+
+QString runCommands(const QStringList& commands) {
+    if (qEnvironmentVariableIsEmpty("SWAYSOCK"))
+        return QStringLiteral("not running under sway (SWAYSOCK is not set)");
+    for (const QString& command : commands) {
+        const std::optional<QByteArray> answer = request(kRunCommand, command.toUtf8());
+        if (!answer)
+            return QStringLiteral("sway did not answer on its IPC socket");
+        for (const QJsonValue result : QJsonDocument::fromJson(*answer).array()) {
+            if (!result.toObject().value(QLatin1String("success")).toBool())
+                return QStringLiteral("sway refused \"%1\": %2")
+                    .arg(command, result.toObject().value(QLatin1String("error")).toString());
+        }
+    }
+    return {};
 }
 
 } // namespace vesk::SwayIpc

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <optional>
 
@@ -13,5 +15,9 @@ constexpr quint32 kRunCommand = 0;
 // byte order), then the payload. Nothing when sway is not there or does not answer within a
 // second.
 std::optional<QByteArray> request(quint32 type, const QByteArray& payload = {});
+
+// Runs `commands` in the running sway, one request each, in order, stopping at the first that
+// fails. Empty when sway took them all, else why not, in a few English words for the log.
+QString runCommands(const QStringList& commands);
 
 } // namespace vesk::SwayIpc

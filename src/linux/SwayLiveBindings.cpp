@@ -2,9 +2,6 @@
 
 #include "linux/SwayIpc.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRegularExpression>
 
 namespace vesk::SwayLiveBindings {
@@ -64,20 +61,7 @@ QStringList commands(const QString& config) {
 }
 
 QString runOnRunningSway(const QStringList& commands) {
-    if (qEnvironmentVariableIsEmpty("SWAYSOCK"))
-        return QStringLiteral("not running under sway (SWAYSOCK is not set)");
-    for (const QString& command : commands) {
-        const std::optional<QByteArray> answer =
-            SwayIpc::request(SwayIpc::kRunCommand, command.toUtf8());
-        if (!answer)
-            return QStringLiteral("sway did not answer on its IPC socket");
-        for (const QJsonValue result : QJsonDocument::fromJson(*answer).array()) {
-            if (!result.toObject().value(QLatin1String("success")).toBool())
-                return QStringLiteral("sway refused \"%1\": %2")
-                    .arg(command, result.toObject().value(QLatin1String("error")).toString());
-        }
-    }
-    return {};
+    return SwayIpc::runCommands(commands);
 }
 
 } // namespace vesk::SwayLiveBindings

@@ -3,9 +3,6 @@
 #include "linux/SwayIpc.h"
 #include "platform/FloatingWindows.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace vesk::SwayWindowRules {
 
@@ -33,20 +30,7 @@ QStringList floatingBarCommands() {
 }
 
 QString applyToRunningSway() {
-    if (qEnvironmentVariableIsEmpty("SWAYSOCK"))
-        return QStringLiteral("not running under sway (SWAYSOCK is not set)");
-    for (const QString& command : floatingBarCommands()) {
-        const std::optional<QByteArray> answer =
-            SwayIpc::request(SwayIpc::kRunCommand, command.toUtf8());
-        if (!answer)
-            return QStringLiteral("sway did not answer on its IPC socket");
-        for (const QJsonValue result : QJsonDocument::fromJson(*answer).array()) {
-            if (!result.toObject().value(QLatin1String("success")).toBool())
-                return QStringLiteral("sway refused \"%1\": %2")
-                    .arg(command, result.toObject().value(QLatin1String("error")).toString());
-        }
-    }
-    return {};
+    return SwayIpc::runCommands(floatingBarCommands());
 }
 
 } // namespace vesk::SwayWindowRules
