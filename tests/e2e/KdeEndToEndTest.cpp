@@ -4,6 +4,7 @@
 // and pasting through the RemoteDesktop portal write exactly, or say they did not.
 #include "VeskDesktop.h"
 #include "WaylandDesktopDriver.h"
+#include "WrittenDictation.h"
 
 #include "../integration/insert/TextTarget.h"
 
@@ -108,15 +109,7 @@ TEST_F(KdeTest, TheHeldShortcutDictatesIntoGtkAndQtFieldsThatKeepTheFocus) {
         ASSERT_TRUE(desktop.release(e2e::kPauseKeysym)) << desktop.lastAnswer().toStdString();
         ASSERT_TRUE(recording);
 
-        const QStringList lines = vesk.waitForMatches(
-            QRegularExpression("dictation \\(transcribe\\): [^\\n]*"), ++dictations, 30);
-        ASSERT_EQ(lines.size(), dictations) << vesk.output().toStdString();
-        const std::vector<e2e::HistoryEntry> history = e2e::historyEntries();
-        ASSERT_EQ(int(history.size()), dictations) << lines.last().toStdString();
-        EXPECT_TRUE(history.front().text.contains("report", Qt::CaseInsensitive))
-            << history.front().text.toStdString();
-        EXPECT_EQ(target.valueOnceEqual(t.field, history.front().text).trimmed(),
-                  history.front().text.trimmed());
+        ASSERT_NO_FATAL_FAILURE(e2e::expectWrittenInto(vesk, target, t.field, ++dictations));
     }
 }
 
