@@ -49,10 +49,13 @@ constexpr size_t kLiveWarmUpPiece = 2048;
 constexpr const char* kFileSearch = "file";
 constexpr const char* kLiveSearch = "live";
 
-// The share of the language model's probability the user's words get, spread evenly over them:
-// with a dozen words each is about as likely as a common word (1 in 600), so a name the model
-// thought unlikely is found, while the rest of the language keeps 98 % of what it had.
-constexpr float kUserWordsWeight = 0.02f;
+// How likely each of the user's words is made: 1 in 500, about a common word's chance, so a name
+// the model thought unlikely is found; the language keeps the rest. Beyond 25 words they share
+// 5 % between them, so that a long dictionary does not crowd the language out. (Every profile
+// starts with the dictionary's own entries, so a word or two is favoured in every dictation:
+// more than that would put them where nobody said them.)
+constexpr double kUserWordChance = 0.002;
+constexpr double kMaximumUserWordsShare = 0.05;
 // More words than a dictionary of 100 entries could hold are not worth a bigger model.
 constexpr qsizetype kMaximumUserWords = 300;
 
@@ -517,7 +520,9 @@ void PocketSphinxModel::useWords(const QStringList& userWords) {
         ngram_model_s* models[] = {languageModel_, words};
         char language[] = "language", user[] = "user";
         char* names[] = {language, user};
-        const float32 weights[] = {1.0f - kUserWordsWeight, kUserWordsWeight};
+        const auto share = static_cast<float32>(
+            std::min(kMaximumUserWordsShare, kUserWordChance * double(usable.size())));
+        const float32 weights[] = {1.0f - share, share};
         // The set takes references of its own: one more handed to it would keep the language
         // model (24 MB for English) alive after the decoder is unloaded.
         set = ngram_model_set_init(ps_get_config(decoder_), models, names, weights, 2);
