@@ -19,6 +19,7 @@
 #include <climits>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <span>
 
 namespace vesk {
@@ -382,43 +383,35 @@ TEST(PocketSphinx, CancellingMidUtteranceLeavesTheLiveDecoderIdleAndReady) {
         << std::get<QString>(live).toStdString();
 }
 
-TEST(PocketSphinx, AStreamBehindItsLoadingDecoderCatchesUpInsteadOfFallingBackToTheFile) {
-    // The first dictation after the start: the decoder still loads while the whole sentence
-    // arrives at once. Catching up is quicker than decoding the file again, so the live result
-    // is the one taken.
-    PocketSphinxBackend backend;
-    const QString path = kSamples + "/dictation-en.wav";
-    MultiLocaleRecognizer recognizer(backend);
-    const AudioTap tap = recognizer.startLive({QString("en-US")}, {}, false);
-    ASSERT_TRUE(tap);
-    feed(backend, tap, SpeechAudioReader::readMono16k(path).samples, 1000000);
-    const auto outcome = wait(recognizer, path);
-    ASSERT_TRUE(std::holds_alternative<QString>(outcome))
-        << std::get<TranscribeError>(outcome).description().toStdString();
-    EXPECT_GE(wordsFound(sampleText("dictation-en"), std::get<QString>(outcome)), 0.7)
-        << std::get<QString>(outcome).toStdString();
-    EXPECT_EQ(recognizer.lastWay(), "live");
-}
-
-TEST(PocketSphinx, ALiveDecoderThatFallsBehindHandsTheRecordingToTheFilePath) {
-    // A decoder allowed almost no backlog falls behind at once when audio arrives in a burst.
-    PocketSphinxBackend::Options options;
-    options.maximumLiveBacklogSeconds = 0.2;
-    PocketSphinxBackend backend(options);
-    const QString path = kSamples + "/dictation-en.wav";
-    MultiLocaleRecognizer recognizer(backend);
-    const AudioTap tap = recognizer.startLive({QString("en-US")}, {}, false);
-    ASSERT_TRUE(tap);
-    feed(backend, tap, SpeechAudioReader::readMono16k(path).samples, 1000000);
-    const auto outcome = wait(recognizer, path);
-    ASSERT_TRUE(std::holds_alternative<QString>(outcome))
-        << std::get<TranscribeError>(outcome).description().toStdString();
-    EXPECT_GE(wordsFound(sampleText("dictation-en"), std::get<QString>(outcome)), 0.7)
-        << std::get<QString>(outcome).toStdString();
-    EXPECT_TRUE(recognizer.lastWay().startsWith("from the file (live recognition fell"))
-        << recognizer.lastWay().toStdString();
-    ASSERT_TRUE(backend.waitForLiveWorkers(60000));
-    EXPECT_EQ(backend.openLiveStreams(), 0);
+TEST(PocketSphinx, AStreamBehindItsDecoderCatchesUpUnlessItsBacklogLimitIsPassed) {
+    // The whole sentence arrives at once while a new decoder still loads, as for the first
+    // dictation after the start. Catching up is quicker than decoding the file again, so the
+    // live result is taken; only a stream allowed almost no backlog hands the recording to the
+    // file, and says why.
+    const struct {
+        std::optional<double> maximumBacklogSeconds; // absent: the app's own limit
+        const char* way;
+    } cases[] = {{std::nullopt, "live"}, {0.2, "from the file (live recognition fell"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        PocketSphinxBackend::Options options;
+        if (c.maximumBacklogSeconds)
+            options.maximumLiveBacklogSeconds = *c.maximumBacklogSeconds;
+        PocketSphinxBackend backend(options);
+        const QString path = kSamples + "/dictation-en.wav";
+        MultiLocaleRecognizer recognizer(backend);
+        const AudioTap tap = recognizer.startLive({QString("en-US")}, {}, false);
+        ASSERT_TRUE(tap);
+        feed(backend, tap, SpeechAudioReader::readMono16k(path).samples, 1000000);
+        const auto outcome = wait(recognizer, path);
+        ASSERT_TRUE(std::holds_alternative<QString>(outcome))
+            << std::get<TranscribeError>(outcome).description().toStdString();
+        EXPECT_GE(wordsFound(sampleText("dictation-en"), std::get<QString>(outcome)), 0.7)
+            << std::get<QString>(outcome).toStdString();
+        EXPECT_TRUE(recognizer.lastWay().startsWith(c.way)) << recognizer.lastWay().toStdString();
+        ASSERT_TRUE(backend.waitForLiveWorkers(60000));
+        EXPECT_EQ(backend.openLiveStreams(), 0);
+    }
 }
 
 // What a recognition straight from the backend reported, written on the decoder's worker.
